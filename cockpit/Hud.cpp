@@ -1,0 +1,201 @@
+// The "AIRLOCK CAMERA" head-up display: status, instructions and the message
+// line, drawn as text over the simulator's HUD. It also runs the message
+// line's display time down.
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "vessel/ShuttlePB.h"
+
+namespace {
+
+const COLORREF kGreen = 0x008000;
+const COLORREF kRed = 0x0000FF;
+const COLORREF kYellow = 0x00C8E4;
+const COLORREF kBannerRed = 0x0000C8;
+const COLORREF kBlack = 0x000000;
+
+const int kLeftX = 5;
+const int kTop = 10;
+
+const int kHudBufferSize = 512;
+
+// Draws what the last snprintf left in buf; a cut text is drawn as far as it
+// fits.
+void Draw(HDC hDC, int x, int y, const char *buf, int formatted) {
+    int length = formatted;
+    if (length < 0) length = 0;
+    if (length > kHudBufferSize - 1) length = kHudBufferSize - 1;
+    TextOutA(hDC, x, y, buf, length);
+}
+
+// Whole units of T / divisor truncated toward zero, when they fit in an int.
+// Every double-to-int conversion on this page goes through here, so that a
+// non-finite or huge estimate can never reach the conversion.
+bool Units(double t, double divisor, int *out) {
+    const double q = t / divisor;
+    if (!(q >= 0.0) || !(q < 2147483647.0)) return false;
+    *out = (int)q;
+    return true;
+}
+
+// The remaining-time line. Returns snprintf's result.
+int FormatRemaining(char *buf, int size, int crewAlive, double o2Level, double o2StepUse,
+                    double lastStepDt) {
+    if (crewAlive <= 0) return snprintf(buf, (size_t)size, "No one aboard - no consumption");
+
+    // Without a measured consumption (no step yet, or the living count grew
+    // after the last step's consumption was computed) there is no estimate;
+    // an estimate beyond what the line can count is treated the same way.
+    double t = -1.0;
+    if (lastStepDt > 0.0 && o2StepUse > 0.0) {
+        const double rate = (1.0 / lastStepDt) * o2StepUse;
+        if (rate > 0.0 && isfinite(rate)) t = o2Level / rate;
+    }
+    int months = 0;
+    if (!Units(t, 2592000.0, &months)) {
+        return snprintf(buf, (size_t)size, "O2 remaining not yet known (%i crews aboard)",
+                        crewAlive);
+    }
+
+    // A month counts 30 days. Only the quotients of the form that is shown are
+    // converted; every smaller unit of a shown form fits once months does.
+    const int years = months / 12;
+    if (years >= 1) {
+        if (months - 12 * years != 0)
+            return snprintf(buf, (size_t)size, "%i years %i month O2 remaining (%i crews aboard)",
+                            years, months - 12 * years, crewAlive);
+        return snprintf(buf, (size_t)size, "%i years O2 remaining (%i crews aboard)", years,
+                        crewAlive);
+    }
+    // Below a year: T < 12 x 2592000 s, so every quotient below fits.
+    int totalDays = 0, totalHours = 0, totalMinutes = 0;
+    Units(t, 86400.0, &totalDays);
+    Units(t, 3600.0, &totalHours);
+    Units(t, 60.0, &totalMinutes);
+    const int days = totalDays - 30 * months;
+    const int hours = totalHours - 24 * totalDays;
+    const int minutes = totalMinutes - 60 * totalHours;
+    if (months >= 1)
+        return snprintf(buf, (size_t)size, "%i month %i days O2 remaining (%i crews aboard)", months,
+                        days, crewAlive);
+    if (days >= 1)
+        return snprintf(buf, (size_t)size, "%i days O2 remaining (%i crews aboard)", days, crewAlive);
+    return snprintf(buf, (size_t)size, "%02i:%02i hours O2 remaining (%i crews aboard)", hours,
+                    minutes, crewAlive);
+}
+
+}  // namespace
+
+void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
+    if (hDC == 0 || hps == 0) return;
+
+    char buf[kHudBufferSize];
+    memset(buf, 0, sizeof buf);
+    int n = 0;
+
+    const int L = hps->H / 60;
+    const int cx = hps->W / 2;
+
+    if (destroyed == 1) {
+        SetTextAlign(hDC, TA_CENTER);
+        SetBkColor(hDC, kBannerRed);
+        SetTextColor(hDC, kBlack);
+        SetBkMode(hDC, OPAQUE);
+        n = snprintf(buf, sizeof buf,
+                     "                           DESTROYED !!!!                                ");
+        Draw(hDC, cx, hps->H / 2, buf, n);
+        SetBkMode(hDC, TRANSPARENT);
+        SetTextAlign(hDC, TA_LEFT);
+        // Leave the device context in the same state as every other page.
+        SetTextColor(hDC, kGreen);
+        return;
+    }
+
+    SetTextColor(hDC, kGreen);
+    SetBkMode(hDC, TRANSPARENT);
+    SetTextAlign(hDC, TA_CENTER);
+
+    n = snprintf(buf, sizeof buf, "AIRLOCK CAMERA");
+    Draw(hDC, cx, kTop, buf, n);
+    n = snprintf(buf, sizeof buf, "%i crews aboard", crewAboard);
+    Draw(hDC, cx, kTop + L, buf, n);
+
+    int y = kTop + 2 * L;
+    if (reentryTemp != 0) {
+        SetTextColor(hDC, kRed);
+        n = snprintf(buf, sizeof buf, "Reentry temperature warning: %.2fC\xB0", reentryTemp);
+        Draw(hDC, cx, kTop + 2 * L, buf, n);
+        SetTextColor(hDC, kGreen);
+        y = kTop + 3 * L;
+    }
+
+    SetTextAlign(hDC, TA_LEFT);
+
+    if (!(inflateLevel >= 1.0)) {
+        // A folded shelter below 0 shows 0 percent; the text rounds, so 0.996
+        // already reads 100.
+        const double percent = inflateLevel > 0.0 ? 100.0 * inflateLevel : 0.0;
+        n = snprintf(buf, sizeof buf, "KOBA INFLATING PLEASE WAIT %.0f%%", percent);
+        Draw(hDC, kLeftX, 14 * L, buf, n);
+        return;
+    }
+
+    if (crewAboard < 1) {
+        n = snprintf(buf, sizeof buf, "INGRESS CREW TO RESCUE (up to 3, max 4 not recommended)");
+        Draw(hDC, kLeftX, 13 * L, buf, n);
+        return;
+    }
+
+    // Status page.
+    y += 10 * L;
+    const bool lowOxygen = o2Level < 5;
+    if (lowOxygen) SetTextColor(hDC, kRed);
+    n = snprintf(buf, sizeof buf, "Oxygen tank level: %0.2f%%", o2Level);
+    Draw(hDC, kLeftX, y, buf, n);
+    y += L;
+    n = FormatRemaining(buf, (int)sizeof buf, crewAlive, o2Level, o2StepUse, lastStepDt);
+    Draw(hDC, kLeftX, y, buf, n);
+    y += L;
+    if (lowOxygen) SetTextColor(hDC, kGreen);
+
+    y += 2 * L;
+
+    if (cryoActive != 0) {
+        SetTextColor(hDC, kYellow);
+        n = snprintf(buf, sizeof buf, "CRYOGENIC IN FUNCTION!");
+        Draw(hDC, kLeftX, y, buf, n);
+        y += L;
+        SetTextColor(hDC, kGreen);
+    } else {
+        static const char *const kInstructions[5] = {
+            "Attention crew:,",
+            "The transponder has been activated and rescue ships are on the way.",
+            "Everything looks good, so stay calm.",
+            "If all members to be rescued are aboard consider launching the cryogenic program",
+            "the sooner as possible. The more you wait the less reserve you'll have.",
+        };
+        for (int i = 0; i < 5; ++i) {
+            n = snprintf(buf, sizeof buf, "%s", kInstructions[i]);
+            Draw(hDC, kLeftX, y + i * L, buf, n);
+        }
+        SetTextColor(hDC, kYellow);
+        n = snprintf(buf, sizeof buf, "PRESS KEY '5' TO LAUNCH CRYOGENIC PROGRAM!");
+        Draw(hDC, kLeftX, y + 6 * L, buf, n);
+        SetTextColor(hDC, kGreen);
+        n = snprintf(buf, sizeof buf, "(help: E=EVA, 1/2=select S=info M=Add crew)");
+        Draw(hDC, kLeftX, y + 8 * L, buf, n);
+        y += 9 * L;
+    }
+
+    // The message line shows only here, and only here does its time run: a
+    // message given while the shelter inflates waits for the status page.
+    if (messageTimer > 0) {
+        int length = 0;
+        while (length < (int)sizeof message - 1 && message[length] != '\0') ++length;
+        n = snprintf(buf, sizeof buf, "%.*s", length, message);
+        Draw(hDC, kLeftX, y + L, buf, n);
+        messageTimer -= oapiGetSimStep();
+        if (messageTimer < 0) messageTimer = 0;
+    }
+}

@@ -1,0 +1,126 @@
+// Single-key commands of the shelter. Every answer goes to the message line.
+#include <stdio.h>
+
+#include "vessel/ShuttlePB.h"
+
+namespace {
+
+// Scan codes.
+const DWORD kKey1 = 0x02;
+const DWORD kKey2 = 0x03;
+const DWORD kKey5 = 0x06;
+const DWORD kKeyE = 0x12;
+const DWORD kKeyS = 0x1F;
+const DWORD kKeyM = 0x32;
+const DWORD kKeypadFirst = 0x47;  // keypad 7
+const DWORD kKeypadLast = 0x52;   // keypad 0
+const int kModifierKeys[4] = {0x2A, 0x36, 0x1D, 0x9D};  // both Shifts, both Ctrls
+
+// The seat total the S key reports against; fixed, like the roster's limit.
+const int kSeats = 4;
+
+bool ShiftOrCtrlHeld(const char *kstate) {
+    if (kstate == 0) return false;
+    for (int i = 0; i < 4; ++i) {
+        if ((unsigned char)kstate[kModifierKeys[i]] & 0x80) return true;
+    }
+    return false;
+}
+
+// Keys that move crew or fire thrusters: refused while the crew sleeps.
+bool BlockedInSleep(DWORD key) {
+    return key == kKey1 || key == kKey2 || key == kKeyE ||
+           (key >= kKeypadFirst && key <= kKeypadLast);
+}
+
+const char *OrEmpty(const char *text) { return text ? text : ""; }
+
+}  // namespace
+
+int ShuttlePB::clbkConsumeBufferedKey(DWORD key, bool down, char *kstate) {
+    if (!down) return 0;
+
+    // Before the modifier test: a sleeping crew is refused with or without
+    // Shift or Ctrl.
+    if (cryoActive == 1 && BlockedInSleep(key)) {
+        snprintf(MessageLine(), sizeof message,
+                 "Error, cryogenic in function, you are supposed to sleep");
+        return 1;
+    }
+
+    if (key == kKeyS) {
+        const int count = crewManager.GetCrewCount();
+        snprintf(MessageLine(), sizeof message, "%i souls aboard ship %s, %i seats available",
+                 count, OrEmpty(GetName()), kSeats - count);
+        return 1;
+    }
+
+    if (key != kKey1 && key != kKey2 && key != kKey5 && key != kKeyE && key != kKeyM) return 0;
+    // The remaining commands leave Shift and Ctrl combinations to the simulator.
+    if (ShiftOrCtrlHeld(kstate)) return 0;
+
+    switch (key) {
+    case kKey1:
+    case kKey2: {
+        const int count = crewManager.GetCrewCount();
+        if (count == 0) {
+            snprintf(MessageLine(), sizeof message, "Sorry no one aboard unable to select");
+            return 1;
+        }
+        // The selection stops at both ends of the roster; it never wraps.
+        if (key == kKey1) {
+            if (selectedSlot < count - 1) ++selectedSlot;
+        } else {
+            if (selectedSlot > 0) --selectedSlot;
+        }
+        snprintf(MessageLine(), sizeof message,
+                 key == kKey1
+                     ? "Slot %i  %s \"%s\" aged %i Selected for EVA or Transfer, please press \"E\" to EVA"
+                     : "Slot %i %s \"%s\" aged %i Selected for EVA or Transfer, please press \"E\" to EVA",
+                 selectedSlot, OrEmpty(crewManager.GetCrewFunction(selectedSlot)),
+                 OrEmpty(crewManager.GetCrewName(selectedSlot)),
+                 crewManager.GetCrewAge(selectedSlot));
+        return 1;
+    }
+    case kKey5:
+        if (crewAboard <= 0) return 0;
+        SetCryogenic(1);
+        SetAttitudeMode(0);
+        snprintf(MessageLine(), sizeof message, "Cryogenic in function,Have a nice sleep");
+        crewManager.SetDoorState(0);
+        return 1;
+    case kKeyE: {
+        const int result = crewManager.EvaCrewMember(OrEmpty(crewManager.GetCrewName(selectedSlot)));
+        RecountCrew();
+        const char *text = 0;
+        switch (result) {
+        case 1:
+            snprintf(MessageLine(), sizeof message, "EVA OK - %s left the ship",
+                     OrEmpty(crewManager.GetLastDepartedName()));
+            selectedSlot = 0;
+            break;
+        case 2:
+            snprintf(MessageLine(), sizeof message, "Transfer to docked ship Ok - %s transfered",
+                     OrEmpty(crewManager.GetLastDepartedName()));
+            selectedSlot = 0;
+            break;
+        case 0: text = "Error, no one on board, unable to EVA"; break;
+        case -1: text = "Error, cryogenic program in function,, unable to EVA"; break;
+        case -2: text = "Error, cryogenic program in function, unable to transfer"; break;
+        case -3: text = "Error, docked ship is already full transfer failed"; break;
+        case -4: text = "Error, no crew by this name in ship"; break;
+        case -5: text = "Error, docked ship do not use ZEmo 2.0, ask author to add it"; break;
+        case -6: text = "Misc error with ZEMO install it again"; break;
+        default: break;  // an unknown code leaves the line as it was
+        }
+        if (text) snprintf(MessageLine(), sizeof message, "%s", text);
+        return 1;
+    }
+    case kKeyM:
+        // Reported as not consumed: the simulator sees the key as well.
+        AddCrewDialog(1);
+        return 0;
+    default:
+        return 0;
+    }
+}
