@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "cockpit/CockpitText.h"
 #include "vessel/ShuttlePB.h"
 
 namespace {
@@ -15,25 +16,6 @@ const int kAgeMax = 100;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The integer at the start of the text: leading blanks, an optional sign and
-// the digits that follow; anything else gives 0. The value saturates far above
-// the age limit, so that a long run of digits cannot overflow.
-int ParseAge(const char *text) {
-    const char *p = text;
-    while (IsBlank(*p)) ++p;
-    int sign = 1;
-    if (*p == '+' || *p == '-') {
-        if (*p == '-') sign = -1;
-        ++p;
-    }
-    int value = 0;
-    while (*p >= '0' && *p <= '9') {
-        if (value < 100000) value = value * 10 + (*p - '0');
-        ++p;
-    }
-    return sign * value;
 }
 
 void OpenBox(AddCrewInput *input, const char *title) {
@@ -53,6 +35,27 @@ void CopyAnswer(char *field, const char *text, int length) {
 }
 
 }  // namespace
+
+// The value saturates far above the age limit, so that a long run of digits
+// cannot overflow.
+int cockpit::ParseCrewAge(const char *text) {
+    const char *p = text;
+    while (IsBlank(*p)) ++p;
+    int sign = 1;
+    if (*p == '+' || *p == '-') {
+        if (*p == '-') sign = -1;
+        ++p;
+    }
+    int value = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (value < 100000) value = value * 10 + (*p - '0');
+        ++p;
+    }
+    value *= sign;
+    if (value < kAgeMin) value = kAgeMin;
+    if (value > kAgeMax) value = kAgeMax;
+    return value;
+}
 
 void ShuttlePB::AddCrewDialog(int command) {
     if (command == 1) {
@@ -79,9 +82,7 @@ void ShuttlePB::AddCrewDialog(int command) {
         break;
     case 7: {
         addCrewInput.addCrewStep = 0;
-        int age = ParseAge(addCrewInput.addCrewAge);
-        if (age < kAgeMin) age = kAgeMin;
-        if (age > kAgeMax) age = kAgeMax;
+        const int age = cockpit::ParseCrewAge(addCrewInput.addCrewAge);
         if (crewManager.AddMember(addCrewInput.addCrewName, age, 70, 70,
                                   addCrewInput.addCrewFunction) == 1) {
             snprintf(MessageLine(), sizeof message, "Crew \"%.38s\" aged %i added to KOBA",

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "cockpit/CockpitText.h"
 #include "vessel/ShuttlePB.h"
 
 namespace {
@@ -39,9 +40,10 @@ bool Units(double t, double divisor, int *out) {
     return true;
 }
 
-// The remaining-time line. Returns snprintf's result.
-int FormatRemaining(char *buf, int size, int crewAlive, double o2Level, double o2StepUse,
-                    double lastStepDt) {
+}  // namespace
+
+int cockpit::FormatRemainingTime(char *buf, int size, int crewAlive, double o2Level,
+                                 double o2StepUse, double lastStepDt) {
     if (crewAlive <= 0) return snprintf(buf, (size_t)size, "No one aboard - no consumption");
 
     // Without a measured consumption (no step yet, or the living count grew
@@ -84,8 +86,6 @@ int FormatRemaining(char *buf, int size, int crewAlive, double o2Level, double o
     return snprintf(buf, (size_t)size, "%02i:%02i hours O2 remaining (%i crews aboard)", hours,
                     minutes, crewAlive);
 }
-
-}  // namespace
 
 void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
     if (hDC == 0 || hps == 0) return;
@@ -154,7 +154,7 @@ void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
     n = snprintf(buf, sizeof buf, "Oxygen tank level: %0.2f%%", o2Level);
     Draw(hDC, kLeftX, y, buf, n);
     y += L;
-    n = FormatRemaining(buf, (int)sizeof buf, crewAlive, o2Level, o2StepUse, lastStepDt);
+    n = cockpit::FormatRemainingTime(buf, (int)sizeof buf, crewAlive, o2Level, o2StepUse, lastStepDt);
     Draw(hDC, kLeftX, y, buf, n);
     y += L;
     if (lowOxygen) SetTextColor(hDC, kGreen);

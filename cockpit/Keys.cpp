@@ -1,6 +1,7 @@
 // Single-key commands of the shelter. Every answer goes to the message line.
 #include <stdio.h>
 
+#include "cockpit/CockpitText.h"
 #include "vessel/ShuttlePB.h"
 
 namespace {
@@ -36,6 +37,29 @@ bool BlockedInSleep(DWORD key) {
 const char *OrEmpty(const char *text) { return text ? text : ""; }
 
 }  // namespace
+
+bool cockpit::FormatEvaResult(char *buf, int size, int result, const char *departedName) {
+    const char *text = 0;
+    switch (result) {
+    case 1:
+        snprintf(buf, (size_t)size, "EVA OK - %s left the ship", OrEmpty(departedName));
+        return true;
+    case 2:
+        snprintf(buf, (size_t)size, "Transfer to docked ship Ok - %s transfered",
+                 OrEmpty(departedName));
+        return true;
+    case 0: text = "Error, no one on board, unable to EVA"; break;
+    case -1: text = "Error, cryogenic program in function,, unable to EVA"; break;
+    case -2: text = "Error, cryogenic program in function, unable to transfer"; break;
+    case -3: text = "Error, docked ship is already full transfer failed"; break;
+    case -4: text = "Error, no crew by this name in ship"; break;
+    case -5: text = "Error, docked ship do not use ZEmo 2.0, ask author to add it"; break;
+    case -6: text = "Misc error with ZEMO install it again"; break;
+    default: return false;  // an unknown code leaves the line as it was
+    }
+    snprintf(buf, (size_t)size, "%s", text);
+    return true;
+}
 
 int ShuttlePB::clbkConsumeBufferedKey(DWORD key, bool down, char *kstate) {
     if (!down) return 0;
@@ -90,30 +114,19 @@ int ShuttlePB::clbkConsumeBufferedKey(DWORD key, bool down, char *kstate) {
         crewManager.SetDoorState(0);
         return 1;
     case kKeyE: {
-        const int result = crewManager.EvaCrewMember(OrEmpty(crewManager.GetCrewName(selectedSlot)));
+        // A copy: the name handed over must not be the roster slot that the
+        // departure rewrites.
+        char name[40];
+        snprintf(name, sizeof name, "%s", OrEmpty(crewManager.GetCrewName(selectedSlot)));
+        const int result = crewManager.EvaCrewMember(name);
         RecountCrew();
-        const char *text = 0;
-        switch (result) {
-        case 1:
-            snprintf(MessageLine(), sizeof message, "EVA OK - %s left the ship",
-                     OrEmpty(crewManager.GetLastDepartedName()));
-            selectedSlot = 0;
-            break;
-        case 2:
-            snprintf(MessageLine(), sizeof message, "Transfer to docked ship Ok - %s transfered",
-                     OrEmpty(crewManager.GetLastDepartedName()));
-            selectedSlot = 0;
-            break;
-        case 0: text = "Error, no one on board, unable to EVA"; break;
-        case -1: text = "Error, cryogenic program in function,, unable to EVA"; break;
-        case -2: text = "Error, cryogenic program in function, unable to transfer"; break;
-        case -3: text = "Error, docked ship is already full transfer failed"; break;
-        case -4: text = "Error, no crew by this name in ship"; break;
-        case -5: text = "Error, docked ship do not use ZEmo 2.0, ask author to add it"; break;
-        case -6: text = "Misc error with ZEMO install it again"; break;
-        default: break;  // an unknown code leaves the line as it was
+        // The selection is reset only when the member really left.
+        char text[sizeof message];
+        if (cockpit::FormatEvaResult(text, (int)sizeof text, result,
+                                     crewManager.GetLastDepartedName())) {
+            snprintf(MessageLine(), sizeof message, "%s", text);
+            if (result == 1 || result == 2) selectedSlot = 0;
         }
-        if (text) snprintf(MessageLine(), sizeof message, "%s", text);
         return 1;
     }
     case kKeyM:
