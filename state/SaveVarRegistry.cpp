@@ -1,0 +1,182 @@
+#include "state/SaveVarRegistry.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// One buffer for every registry of the module, saving and loading alike: it
+// holds one line's value text at a time. The host never runs two vessels'
+// callbacks at once.
+char saveVarText[SAVEVAR_TEXT_SIZE];
+
+const char ITEM_MARK = '\xA7';  // between index and value; one byte in the file
+const int ITEM_SIZE = 255;      // a formatted item, terminator included
+const int ITEM_READ = 80;       // an item as the reader takes it
+const int CHUNK_CLOSE = 200;    // a line closes before the next item past this
+
+// Copies src (zero-terminated) into dst of size n; returns false when it did
+// not fit, dst then holding the first n - 1 characters.
+bool CopyText(char *dst, size_t n, const char *src) {
+    size_t len = strlen(src);
+    bool fits = len < n;
+    if (!fits) len = n - 1;
+    memcpy(dst, src, len);
+    dst[len] = '\0';
+    return fits;
+}
+
+int ToInt(const char *text) {
+    long v = strtol(text, 0, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return (int)v;
+}
+
+}  // namespace
+
+void SaveVarRegistry::Clear() {
+    for (int i = 0; i < SAVEVAR_COUNT; ++i) {
+        indexedVar[i] = 0;
+        indexedType[i] = SAVEVAR_NONE;
+        memset(namedName[i], 0, SAVEVAR_NAME_SIZE);
+        namedVar[i] = 0;
+        namedType[i] = SAVEVAR_NONE;
+    }
+    memset(saveVarText, 0, sizeof saveVarText);
+    maxIndex = 0;
+    namedCount = 0;
+}
+
+void SaveVarRegistry::RegisterNamed(const char *name, double *var) {
+    if (namedCount >= SAVEVAR_COUNT || !name || !var) return;
+    if (strlen(name) < 4) return;
+    CopyText(namedName[namedCount], SAVEVAR_NAME_SIZE, name);
+    namedVar[namedCount] = var;
+    namedType[namedCount] = SAVEVAR_DOUBLE;
+    ++namedCount;
+}
+
+void SaveVarRegistry::RegisterInt(int index, int *var) {
+    if (index < 0 || index >= SAVEVAR_COUNT || !var) return;
+    indexedVar[index] = var;
+    indexedType[index] = SAVEVAR_INT;
+    if (index > maxIndex) maxIndex = index;
+}
+
+void SaveVarRegistry::RegisterDouble(int index, double *var) {
+    if (index < 0 || index >= SAVEVAR_COUNT || !var) return;
+    indexedVar[index] = var;
+    indexedType[index] = SAVEVAR_DOUBLE;
+    if (index > maxIndex) maxIndex = index;
+}
+
+void SaveVarRegistry::SaveState(void *scn) {
+    FILEHANDLE f = (FILEHANDLE)scn;
+    for (int i = 0; i < namedCount; ++i) {
+        snprintf(saveVarText, sizeof saveVarText, "%.2f", *namedVar[i]);
+        oapiWriteScenario_string(f, namedName[i], saveVarText);
+    }
+
+    char key[16];
+    int chunk = 0;
+    saveVarText[0] = '\0';
+    for (int i = 0; i <= maxIndex && i < SAVEVAR_COUNT; ++i) {
+        size_t len = strlen(saveVarText);
+        if (len > (size_t)CHUNK_CLOSE) {
+            snprintf(key, sizeof key, "SAVEVAR%02i", chunk);
+            oapiWriteScenario_string(f, key, saveVarText);
+            saveVarText[0] = '\0';
+            len = 0;
+            ++chunk;
+        }
+        if (!indexedVar[i] || indexedType[i] == SAVEVAR_NONE) continue;
+        char item[ITEM_SIZE];
+        if (indexedType[i] == SAVEVAR_INT)
+            snprintf(item, sizeof item, "%i%c%i,", i, ITEM_MARK, *(int *)indexedVar[i]);
+        else
+            snprintf(item, sizeof item, "%i%c%.2f,", i, ITEM_MARK, *(double *)indexedVar[i]);
+        // At most 200 + 254 characters are collected: always inside the buffer.
+        CopyText(saveVarText + len, sizeof saveVarText - len, item);
+    }
+    if (strlen(saveVarText) > 2) {
+        snprintf(key, sizeof key, "SAVEVAR%02i", chunk);
+        oapiWriteScenario_string(f, key, saveVarText);
+    }
+}
+
+int SaveVarRegistry::ParseScenarioLine(char *line) {
+    if (!line) return 0;
+    if (KOBA_STRNICMP(line, "SAVEVAR", 7) == 0) {
+        size_t len = strlen(line);
+        // A line too short to hold its two chunk digits holds no items; it is
+        // still the registry's.
+        if (len < 9) return 1;
+        const char *text = line + 9;
+        // Chunk numbers from 100 on have more digits than the key's two.
+        while (*text >= '0' && *text <= '9') ++text;
+        if (!CopyText(saveVarText, sizeof saveVarText, text)) {
+            // Too long for the buffer: keep the whole items only, so that no
+            // value is read from a cut number.
+            char *lastComma = strrchr(saveVarText, ',');
+            if (lastComma)
+                lastComma[1] = '\0';
+            else
+                saveVarText[0] = '\0';
+        }
+        ParseSaveVarText(saveVarText);
+        return 1;
+    }
+    for (int i = 0; i < namedCount; ++i) {
+        size_t n = strlen(namedName[i]);
+        if (n == 0 || KOBA_STRNICMP(line, namedName[i], n) != 0) continue;
+        // The value starts one character after the name, whatever that
+        // character is. A line that ends at the name, or whose value does
+        // not fit the buffer, leaves the variable as it is.
+        size_t len = strlen(line);
+        if (len > n + 1 && CopyText(saveVarText, sizeof saveVarText, line + n + 1)) {
+            if (namedVar[i]) *namedVar[i] = strtod(saveVarText, 0);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+void SaveVarRegistry::ParseSaveVarText(char *text) {
+    if (!text) return;
+    size_t total = strlen(text);
+    size_t p = 0;
+    while (p < total) {
+        char item[ITEM_READ];
+        memset(item, 0, sizeof item);
+        size_t rest = total - p;
+        size_t take = rest < (size_t)(ITEM_READ - 1) ? rest : (size_t)(ITEM_READ - 1);
+        memcpy(item, text + p, take);
+        char *comma = strchr(item, ',');
+        if (comma) *comma = '\0';
+        if (!comma && rest > take) {
+            // An item longer than the reader's buffer: its value is not
+            // read (it would be a cut number); the reading goes on after
+            // its comma, if it has one.
+            const char *next = strchr(text + p, ',');
+            if (!next) return;
+            p = (size_t)(next - text) + 1;
+            continue;
+        }
+        long index = strtol(item, 0, 10);
+        char *mark = strchr(item, ITEM_MARK);
+        if (!mark || index < 0 || index >= SAVEVAR_COUNT) return;
+        const char *value = mark + 1;
+        void *var = indexedVar[index];
+        if (var) {
+            if (indexedType[index] == SAVEVAR_INT)
+                *(int *)var = ToInt(value);
+            else if (indexedType[index] == SAVEVAR_DOUBLE)
+                *(double *)var = strtod(value, 0);
+        }
+        if (!comma) return;
+        p += (size_t)(comma - item) + 1;
+    }
+}

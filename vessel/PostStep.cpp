@@ -1,0 +1,111 @@
+// The shelter's simulation step: covers, inflation, life support, hazards,
+// arriving crew and the crew system's periodic work.
+#include <cstdio>
+
+#include "sound/SoundClient.h"
+#include "vessel/ShuttlePB.h"
+
+namespace {
+
+const double INFLATE_RATE = 0.06;      // per second
+const double COVER_RELEASE_BELOW = -0.1;
+const double O2_WARNING_LEVEL = 10.0;  // percent
+const double HEAT_PRESSURE_MIN = 0.01; // Pa
+const double HEAT_SHOWN_ABOVE = 10.0;
+const double HEAT_DESTROY_ABOVE = 856.0;
+const double CRASH_SPEED = -4.0;       // m/s, vertical
+
+const char *OrEmpty(const char *text) { return text ? text : ""; }
+
+}  // namespace
+
+void ShuttlePB::clbkPostStep(double simt, double simdt, double mjd) {
+    (void)simt;
+    (void)mjd;
+    const double dt = simdt;
+
+    if (destroyed == 1) return;
+
+    // A new shelter starts at -0.2, so the covers leave on its first step.
+    if (inflateLevel < COVER_RELEASE_BELOW) ReleaseCargoCovers();
+
+    beacons.Update();
+
+    // Grows until it has passed 2; the last addition may overshoot a little.
+    if (inflateLevel < 2) inflateLevel += dt * INFLATE_RATE;
+
+    if (inflateLevel > 0 && inflateLevel < 1) {
+        SetAnimation(inflateAnim, inflateLevel);
+    } else if (inflateLevel > 1 && deployLightsDone < 1) {
+        beacons.SetBeaconActive(2, true);
+        beacons.SetBeaconActive(1, true);
+        beacons.SetBeaconActive(3, true);
+        crewManager.SetDoorState(1);
+        deployLightsDone = 1;
+    }
+
+    lastStepDt = dt;
+
+    if (o2Endurance > 0) {
+        double oldLevel = o2Level;
+        o2Level = oldLevel - (dt * o2Rate) * crewAlive;
+        if (oldLevel >= O2_WARNING_LEVEL && o2Level < O2_WARNING_LEVEL) {
+            // Back to real time, so that a user running time fast notices.
+            oapiSetTimeAcceleration(1);
+            snprintf(MessageLine(), sizeof message, "WARNING: KOBA OXYGEN RESERVE LOWER THAN 10%%");
+        }
+        if (o2Level < 0 && crewAlive > 0) {
+            int count = crewManager.GetCrewCount();
+            for (int slot = 0; slot < count; ++slot) crewManager.SetCrewPulse(slot, 0);
+            RecountCrew();
+            snprintf(MessageLine(), sizeof message, "Oooh no ! No more oxygen - All crew aboard died");
+        }
+        o2StepUse = (o2Rate * dt) * crewAlive;
+        if (o2Level > 100)
+            o2Level = 100;
+        else if (o2Level < 0)
+            o2Level = 0;
+    }
+
+    reentryTemp = 0;
+    double pressure = GetAtmPressure();
+    if (pressure > HEAT_PRESSURE_MIN) {
+        double v = GetAirspeed();
+        double t = (v * (v * v)) * 1.5 * (pressure * 0.5) / 2950000128.0;
+        if (t > HEAT_SHOWN_ABOVE) {
+            reentryTemp = t;
+            if (t > HEAT_DESTROY_ABOVE) {
+                DestroyVessel("Destroyed by temperature");
+                return;
+            }
+        }
+    }
+
+    int arrived = crewManager.ProcessIncomingCrew();
+    if (arrived > 0) RecountCrew();
+    const char *name = OrEmpty(crewManager.GetLastArrivedName());
+    if (arrived == 1) {
+        snprintf(MessageLine(), sizeof message, "%s \"%s\" aged %i entered into KOBA",
+                 OrEmpty(crewManager.GetFunctionByName(name)), name, crewManager.GetAgeByName(name));
+    } else if (arrived == 2) {
+        snprintf(MessageLine(), sizeof message, "%s \"%s\" aged %i was transfered to KOBA",
+                 OrEmpty(crewManager.GetFunctionByName(name)), name, crewManager.GetAgeByName(name));
+    }
+
+    // A crew member outside used the uncryogenize area: wake up, as on docking.
+    if (crewManager.GetTriggeredActionArea() == KOBA_UNCRYO_AREA) {
+        SetCryogenic(0);
+        crewManager.SetDoorState(1);
+        SetAttitudeMode(RCS_ROT);
+    }
+
+    // The vertical speed of the previous step: the one the shelter hit with.
+    if (GroundContact() && verticalSpeed < CRASH_SPEED) DestroyVessel("Oooh no ! Crash - All crew aboard killed");
+
+    VECTOR3 air = {0, 0, 0};
+    GetHorizonAirspeedVector(air);
+    verticalSpeed = air.y;
+
+    crewManager.UpdateVersionNotice("KOBA");
+    AddCrewDialog(0);
+}
