@@ -22,7 +22,13 @@ class CrewManager {
 public:
     // A new manager is not ready: every operation refuses until Init and
     // DeclareAirlock succeeded.
-    CrewManager() : stateFlags(0), actionTable(0) {}
+    // Every field starts cleared, so the texts handed out before Init are
+    // empty and no index names another vessel's record.
+    CrewManager()
+        : members(), stateFlags(0), crewCount(0), maxSeats(0), crewMass(0), crewLinesLoaded(-1),
+          addCrewMass(1), doorState(0), evaRecordValue(100), evaPosition(), evaRotation(),
+          emptyText(), lastDepartedName(), lastArrivedName(), vessel(0), airlockIndex(-1),
+          actionTable(0), actionAreaCount(0), versionNoticeUntil(0) {}
 
     // Start-up. Init binds the manager to its vessel and its airlock record;
     // DeclareAirlock completes readiness (stateFlags 3).

@@ -1,0 +1,248 @@
+// Crew leaving the vessel: on foot (EVA) or into the vessel docked at the
+// airlock (transfer). Both create a vessel of the add-on's crew class and hand
+// the member's data over in a transfer file.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "crew/CrewEva.h"
+#include "crew/CrewInternal.h"
+#include "crew/CrewText.h"
+#include "crew/FunctionTable.h"
+
+TransferRecord transferRecord;
+
+namespace {
+
+const int VESSEL_NAME_CHARS = 38;
+const int MAX_NAME_SUFFIX = 399;
+
+bool WriteTransferFile(const char *path) {
+    FILE *f = HostOpenFile(path, "wb");
+    if (!f) return false;
+    bool ok = fwrite(&transferRecord, sizeof(transferRecord), 1, f) == 1;
+    if (fclose(f) != 0) ok = false;
+    return ok;
+}
+
+void FillTransferRecord(const char *crewName, int age, int pulse, int recordValue, int weight) {
+    memset(transferRecord.crewName, 0, sizeof(transferRecord.crewName));
+    CopyText(transferRecord.crewName, sizeof(transferRecord.crewName), crewName, VESSEL_NAME_CHARS);
+    transferRecord.age = age;
+    transferRecord.pulse = pulse;
+    transferRecord.recordValue = recordValue;
+    transferRecord.weight = weight;
+    transferRecord.reserved1 = 0;
+    transferRecord.reserved2 = 0;
+}
+
+}  // namespace
+
+void MakeCrewVesselName(const char *base, char *out, int outSize) {
+    char name[VESSEL_NAME_CHARS + 1];
+    CopyText(name, sizeof(name), base, VESSEL_NAME_CHARS);
+    BlanksToUnderscores(name);
+    snprintf(out, (size_t)outSize, "%s", name);
+    if (!oapiGetObjectByName(out)) return;
+    for (int i = 1; i <= MAX_NAME_SUFFIX; i++) {
+        snprintf(out, (size_t)outSize, "%s%i", name, i);
+        if (!oapiGetObjectByName(out)) return;
+    }
+    // Every suffix taken: the last one is used, and the host decides.
+}
+
+void MatrixMultiply(MATRIX3 *out, const MATRIX3 *a, const MATRIX3 *b) {
+    const double *A = &a->m11;
+    const double *B = &b->m11;
+    double *O = &out->m11;
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) {
+            double s = 0.0;
+            for (int k = 0; k < 3; k++) s += A[i * 3 + k] * B[k * 3 + j];
+            O[i * 3 + j] = s;
+        }
+}
+
+void CrewAirlock::RotateVessel(VECTOR3 angles, OBJHANDLE vessel) {
+    VESSEL *v = vessel ? oapiGetVesselInterface(vessel) : 0;
+    if (!v) return;
+    double ca = cos(angles.x), sa = sin(angles.x);
+    double cb = cos(angles.y), sb = sin(angles.y);
+    double cc = cos(angles.z), sc = sin(angles.z);
+    MATRIX3 X = {1, 0, 0, 0, ca, sa, 0, -sa, ca};
+    MATRIX3 Y = {cb, 0, sb, 0, 1, 0, -sb, 0, cb};
+    MATRIX3 Z = {cc, sc, 0, -sc, cc, 0, 0, 0, 1};
+    MATRIX3 R, RX, RXY, RXYZ;
+    v->GetRotationMatrix(R);
+    MatrixMultiply(&RX, &R, &X);
+    MatrixMultiply(&RXY, &RX, &Y);
+    MatrixMultiply(&RXYZ, &RXY, &Z);
+    v->SetRotationMatrix(RXYZ);
+}
+
+int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue, int pulse, int weight,
+                                  const char *meshName, const VECTOR3 *offset, const VECTOR3 *rotation,
+                                  const VECTOR3 *extraVelocity) {
+    if (age < 0 || age > 120) age = 41;
+    if (recordValue < 0 || recordValue > 4000) recordValue = 100;
+    if (pulse < 0 || pulse > 140) pulse = 60;
+    if (!vesselInterface) return CREW_VESSEL_HOST_FAILED;
+
+    char crewName[VESSEL_NAME_CHARS + 1];
+    {
+        char buf[128];
+        snprintf(buf, sizeof(buf), "ZEmo_%s", fullName ? fullName : "");
+        CopyText(crewName, sizeof(crewName), buf, VESSEL_NAME_CHARS);
+    }
+
+    OBJHANDLE mate = 0;
+    if (vesselInterface->DockCount() > 0) {
+        DOCKHANDLE dock = vesselInterface->GetDockHandle((unsigned int)dockIndex);
+        if (dock) mate = vesselInterface->GetDockStatus(dock);
+    }
+
+    VESSELSTATUS status;
+    memset(&status, 0, sizeof(status));
+    char baseName[VESSEL_NAME_CHARS + 1];
+    bool transfer = mate != 0;
+
+    if (transfer) {
+        VESSEL *other = oapiGetVesselInterface(mate);
+        if (!other) return CREW_VESSEL_HOST_FAILED;
+        unsigned long n = other->AttachmentCount(false);
+        if (n == 0) return CREW_VESSEL_NO_POINT;
+        bool closedSeen = false, found = false;
+        PublishedAirlock point;
+        for (unsigned long i = 0; i < n && !found; i++) {
+            PublishedAirlock p;
+            if (!ReadPublishedAirlock(other, i, &p)) continue;
+            if (p.doorOpen) {
+                point = p;
+                found = true;
+            } else {
+                closedSeen = true;
+            }
+        }
+        if (!found) return closedSeen ? CREW_VESSEL_DOOR_CLOSED : CREW_VESSEL_NO_POINT;
+
+        char mateName[VESSEL_NAME_CHARS + 1];
+        CopyText(mateName, sizeof(mateName), other->GetName(), VESSEL_NAME_CHARS);
+        other->GetStatus(status);
+        status.fuel = 1.0;
+        status.eng_main = 0.0;
+        status.eng_hovr = 0.0;
+        status.status = 0;
+        other->Local2Rel(point.centre, status.rpos);
+        char buf[64];
+        snprintf(buf, sizeof(buf), "ZEmoT%s", mateName);
+        CopyText(baseName, sizeof(baseName), buf, VESSEL_NAME_CHARS);
+
+        FillTransferRecord(crewName, age, pulse, recordValue, weight);
+        // Without its file the docked vessel could not know who arrives: the
+        // member stays aboard.
+        if (!WriteTransferFile(ZEMO_TRANSFER_FILE)) return CREW_VESSEL_HOST_FAILED;
+    } else {
+        VECTOR3 w;
+        vesselInterface->GetAngularVel(w);
+        // A tumbling vessel throws the member out along its +z axis.
+        double kick = 5.0 * (fabs(w.x) + fabs(w.y));
+        vesselInterface->GetStatus(status);
+        status.fuel = 1.0;
+        status.eng_main = 0.0;
+        status.eng_hovr = 0.0;
+        VECTOR3 e = _V(0, 0, kick);
+        if (extraVelocity) {
+            e.x += extraVelocity->x;
+            e.y += extraVelocity->y;
+            e.z += extraVelocity->z;
+        }
+        VECTOR3 eg;
+        vesselInterface->GlobalRot(e, eg);
+        status.rvel.x += eg.x;
+        status.rvel.y += eg.y;
+        status.rvel.z += eg.z;
+        vesselInterface->Local2Rel(offset ? *offset : _V(0, 0, 0), status.rpos);
+        CopyText(baseName, sizeof(baseName), crewName, VESSEL_NAME_CHARS);
+        status.status = 0;
+
+        FillTransferRecord(crewName, age, pulse, recordValue, weight);
+        memset(transferRecord.meshName, 0, sizeof(transferRecord.meshName));
+        CopyText(transferRecord.meshName, sizeof(transferRecord.meshName), meshName, VESSEL_NAME_CHARS);
+        // The new walker takes its name and body from this file: without it
+        // it would come out as whoever left before.
+        if (!WriteTransferFile(ZEMO_EVA_FILE)) return CREW_VESSEL_HOST_FAILED;
+    }
+
+    char vesselName[64];
+    MakeCrewVesselName(baseName, vesselName, sizeof(vesselName));
+    OBJHANDLE created = oapiCreateVessel(vesselName, ZEMO_CLASS_NAME, &status);
+    if (!created) {
+        // Nobody left: the member stays aboard, and no carrier file waits
+        // for a carrier that does not exist.
+        if (transfer) HostRemoveFile(ZEMO_TRANSFER_FILE);
+        return CREW_VESSEL_HOST_FAILED;
+    }
+    if (rotation) RotateVessel(*rotation, created);
+    if (!transfer) return CREW_VESSEL_EVA;
+
+    VESSEL *carrier = oapiGetVesselInterface(created);
+    if (!carrier) {
+        // A carrier without its "Z-Em" point is never taken in; it is removed
+        // with its file so the member, who stays aboard, exists only once.
+        oapiDeleteVessel(created, 0);
+        HostRemoveFile(ZEMO_TRANSFER_FILE);
+        return CREW_VESSEL_NO_INTERFACE;
+    }
+    carrier->CreateAttachment(true, _V(age, pulse, weight), _V(0, 0, 0), _V(0, 0, 0), ZEMO_WALKER_ID, false);
+    return CREW_VESSEL_TRANSFER;
+}
+
+int CrewManager::EvaCrewMember(const char *name) {
+    if (stateFlags != 3) return EVA_NOT_READY;
+    if (!name || BoundedLength(name, 40) >= 40) return EVA_NO_SUCH_MEMBER;
+    if (crewCount < 1) return EVA_NOBODY_ABOARD;
+    memset(lastDepartedName, 0, sizeof(lastDepartedName));
+    if (doorState == 0) return EVA_DOOR_CLOSED;
+    CrewAirlock *rec = AirlockOf(*this);
+    if (!rec) return EVA_NOT_READY;
+
+    VESSEL *self = oapiGetVesselInterface(vessel);
+    if (self && self->DockCount() > 0) {
+        DOCKHANDLE dock = self->GetDockHandle((unsigned int)rec->dockIndex);
+        if (dock && self->GetDockStatus(dock)) {
+            int seats = rec->GetDockedFreeSeats(rec->dockIndex);
+            if (seats == 0) return EVA_DOCKED_FULL;
+            if (seats < 0) return EVA_DOCKED_NO_POINT;
+        }
+    }
+
+    int slot = -1;
+    for (int i = 0; i < crewCount; i++) {
+        if (KOBA_STRICMP(members[i].name, name) == 0) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) return EVA_NO_SUCH_MEMBER;
+    const CrewMember &m = members[slot];
+
+    char fullName[80];
+    if (m.functionCode[0])
+        snprintf(fullName, sizeof(fullName), "%.7s-%.39s", m.functionCode, m.name);
+    else
+        snprintf(fullName, sizeof(fullName), "%.39s", m.name);
+    ChooseEvaMesh(m.functionCode);
+
+    int r = rec->CreateCrewVessel(fullName, m.age, evaRecordValue, m.pulse, (int)m.weight, evaMeshName,
+                                  &evaPosition, &evaRotation, 0);
+    if (r == CREW_VESSEL_EVA || r == CREW_VESSEL_TRANSFER) {
+        char leaving[40];
+        CopyText(leaving, sizeof(leaving), m.name, 39);
+        CopyText(lastDepartedName, sizeof(lastDepartedName), leaving, 39);
+        RemoveMember(leaving);
+        return r == CREW_VESSEL_EVA ? EVA_LEFT : EVA_TRANSFERRED;
+    }
+    if (r == CREW_VESSEL_DOOR_CLOSED) return EVA_DOCKED_DOOR_CLOSED;
+    if (r == CREW_VESSEL_NO_POINT) return EVA_DOCKED_NO_POINT;
+    return EVA_NOT_READY;
+}

@@ -1,0 +1,152 @@
+// Crew coming aboard: walkers that step into the airlock box, and carriers
+// that a docked vessel sends with a transfer file.
+#include <cstdio>
+#include <cstring>
+
+#include "crew/CrewInternal.h"
+#include "crew/CrewText.h"
+
+namespace {
+
+const double SCAN_INTERVAL = 0.25;  // s of simulated time
+const int OBJECT_NAME_SIZE = 95;
+
+bool StartsWith(const char *text, const char *prefix, int n) {
+    return BoundedLength(text, n) == n && strncmp(text, prefix, (size_t)n) == 0;
+}
+
+bool IdIs(const char *id, const char *want) {
+    int n = (int)strlen(want);
+    return id && BoundedLength(id, n + 1) == n && strncmp(id, want, (size_t)n) == 0;
+}
+
+// Reads the one record of the transfer file; false when it cannot be opened
+// or holds less than a whole record (transferRecord is then unchanged).
+bool ReadTransferFile() {
+    FILE *f = HostOpenFile(ZEMO_TRANSFER_FILE, "rb");
+    if (!f) return false;
+    TransferRecord rec;
+    bool ok = fread(&rec, sizeof(rec), 1, f) == 1;
+    fclose(f);
+    if (ok) transferRecord = rec;
+    return ok;
+}
+
+}  // namespace
+
+int CrewAirlock::ScanForIncomingCrew() {
+    scanTimer += oapiGetSimStep();
+    if (scanTimer <= SCAN_INTERVAL) return INCOMING_NONE;
+    scanTimer = 0.0;
+    if (doorState != 1) return INCOMING_NONE;
+    if (!vesselInterface || !vesselHandle) return INCOMING_NO_VESSEL;
+
+    incomingVessel = 0;
+    unsigned long count = oapiGetVesselCount();
+    for (unsigned long i = 0; i < count; i++) {
+        OBJHANDLE h = oapiGetVesselByIndex((int)i);
+        if (!h || h == vesselHandle) continue;
+        VESSEL *v = oapiGetVesselInterface(h);
+        if (!v) continue;
+        const char *cls = v->GetClassName();
+        if (!cls || !StartsWith(cls, ZEMO_CLASS_NAME, 4)) continue;
+        unsigned long childPoints = v->AttachmentCount(true);
+        if (childPoints < 2) continue;
+
+        char objName[OBJECT_NAME_SIZE];
+        memset(objName, 0, sizeof(objName));
+        oapiGetObjectName(h, objName, OBJECT_NAME_SIZE);
+        objName[OBJECT_NAME_SIZE - 1] = '\0';
+
+        if (StartsWith(objName, "ZEmoT", 5)) {
+            const char *own = vesselInterface->GetName();
+            if (!own || strcmp(objName + 5, own) != 0) return INCOMING_NONE;
+            // A carrier whose file cannot be read brings nobody we could
+            // name: it stays where it is, and a later scan tries again.
+            if (!ReadTransferFile()) return INCOMING_NONE;
+            HostRemoveFile(ZEMO_TRANSFER_FILE);
+            memset(incomingName, 0, sizeof(incomingName));
+            CopyText(incomingName, sizeof(incomingName), transferRecord.crewName, 39);
+            incomingAge = transferRecord.age;
+            incomingPulse = transferRecord.pulse;
+            incomingWeight = transferRecord.weight;
+            if (deleteOnIngress == 1) {
+                oapiSetFocusObject(vesselHandle);
+                oapiDeleteVessel(h, 0);
+            } else {
+                incomingVessel = h;
+            }
+            return INCOMING_TRANSFER;
+        }
+
+        ATTACHMENTHANDLE last = v->GetAttachmentHandle(true, childPoints - 1);
+        if (!last || !IdIs(v->GetAttachmentId(last), ZEMO_WALKER_ID)) continue;
+        VECTOR3 pos, dir, rot;
+        v->GetAttachmentParams(last, pos, dir, rot);
+
+        VECTOR3 gWalker, gSelf, lWalker, lSelf;
+        oapiGetGlobalPos(h, &gWalker);
+        oapiGetGlobalPos(vesselHandle, &gSelf);
+        vesselInterface->Global2Local(gWalker, lWalker);
+        vesselInterface->Global2Local(gSelf, lSelf);
+        VECTOR3 d = _V(lWalker.x - lSelf.x, lWalker.y - lSelf.y, lWalker.z - lSelf.z);
+        // Strictly inside: a walker on a face of the box is still outside.
+        bool inside = xMin < d.x && d.x < xMax && yMin < d.y && d.y < yMax && zMin < d.z && d.z < zMax;
+        if (!inside) continue;
+
+        memset(incomingName, 0, sizeof(incomingName));
+        CopyText(incomingName, sizeof(incomingName), v->GetName(), 39);
+        for (char *c = incomingName; *c; c++)
+            if (*c == '_') *c = ' ';
+        incomingAge = TruncToInt(pos.x);
+        incomingPulse = TruncToInt(pos.y);
+        incomingWeight = TruncToInt(pos.z);
+        if (deleteOnIngress == 1) {
+            oapiSetFocusObject(vesselHandle);
+            oapiDeleteVessel(h, 0);
+        } else {
+            incomingVessel = h;
+        }
+        return INCOMING_WALKER;
+    }
+    return INCOMING_NONE;
+}
+
+int CrewManager::ProcessIncomingCrew() {
+    if (stateFlags != 3) return -1;
+    if (doorState == 0) return 0;
+    CrewAirlock *rec = AirlockOf(*this);
+    if (!rec) return 0;
+    // A full roster takes nobody: the arrivals stay outside, and a carrier's
+    // file stays on disk until there is a seat.
+    if (!RosterHasRoom(*this)) return 0;
+    int a = rec->ScanForIncomingCrew();
+    if (a <= 0) return 0;
+
+    char text[40];
+    memset(text, 0, sizeof(text));
+    rec->GetIncomingName(text, 39);
+    char code[8];
+    char name[40];
+    memset(code, 0, sizeof(code));
+    memset(name, 0, sizeof(name));
+    const char *dash = strchr(text, '-');
+    if (dash) {
+        int n = (int)(dash - text);
+        if (n > 4) n = 4;
+        memcpy(code, text, (size_t)n);
+        CopyText(name, sizeof(name), dash + 1, 25);
+    } else {
+        CopyText(name, sizeof(name), text, 25);
+    }
+
+    OBJHANDLE arrival = rec->GetIncomingVessel();
+    if (!arrival) return 0;
+    if (!RosterHasRoom(*this)) return 0;
+    if (a == INCOMING_WALKER) oapiSetFocusObject(vessel);
+    oapiDeleteVessel(arrival, 0);
+    rec->incomingVessel = 0;
+    CopyText(lastArrivedName, sizeof(lastArrivedName), name, 25);
+    AddMember(name, rec->GetIncomingAge(), rec->GetIncomingPulse(), rec->GetIncomingWeight(), code);
+    return a == INCOMING_TRANSFER ? 2 : 1;
+}
