@@ -1,9 +1,10 @@
 # The two commands of the README, and the builds behind them.
 BUILD      ?= build
 TEST_BUILD ?= build-test
+WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
 
-.PHONY: demo test build build-test clean
+.PHONY: demo test build build-test clean windows
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBA_TESTS=OFF
@@ -18,6 +19,11 @@ build-test:
 
 test: build-test
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	WIN_BUILD=$(WIN_BUILD) LINUX_BUILD=$(TEST_BUILD) tools/windows-leg.sh test
+
+# The 32-bit Windows cross-build (MinGW): DLLs and koba-sim.exe in $(WIN_BUILD).
+windows:
+	WIN_BUILD=$(WIN_BUILD) tools/windows-leg.sh build
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) out
