@@ -1,0 +1,45 @@
+// What koba-sim makes of a HUD frame: the "hud" transcript lines and the SVG
+// picture. A frame is the list of texts the vessel drew in one step, each with
+// the device context's state at the time of drawing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HudTextRecord {
+    int x = 0, y = 0;          // pixels; y is the top of the text
+    unsigned align = 0;        // the text-align value (0 left, 2 right, 6 centre)
+    uint32_t color = 0;        // 0x00BBGGRR
+    uint32_t bkColor = 0;      // 0x00BBGGRR
+    int bkMode = 1;            // 1 transparent, 2 opaque
+    std::string text;          // bytes as drawn, Windows-1252
+};
+
+// "center", "left" or "right" from the horizontal part of an alignment.
+const char *HudAlignName(unsigned align);
+
+// 0x00BBGGRR -> "#RRGGBB".
+std::string HudColor(uint32_t bgr);
+
+// The text between the quotes of a transcript line: '"' and '\' escaped by
+// '\'; bytes below 0x20 and 0x7F as \xNN so that a line stays one line;
+// bytes from 0x80 up as they are.
+std::string TranscriptQuote(const std::string &text);
+
+// The part of a "hud" line after the word "hud":
+// VESSEL X Y ALIGN #RRGGBB [opaque #RRGGBB] "TEXT".
+std::string HudTranscriptText(const std::string &vessel, const HudTextRecord &t);
+
+// Windows-1252 bytes -> UTF-8, XML-escaped for a text node. Bytes the code page
+// leaves undefined and control characters become U+FFFD.
+std::string Cp1252ToXmlText(const std::string &text);
+
+// The frame as an SVG picture of width x height pixels: a dark camera view
+// with the texts in their colours, monospace, at their positions and
+// alignments; an opaque text gets its background colour behind it.
+std::string HudFrameSvg(const std::vector<HudTextRecord> &frame, int width, int height,
+                        const std::string &caption);
+
+// The name of the picture of simulated second s: "hud-000012.svg".
+std::string HudFrameFileName(long long second);

@@ -1,0 +1,23 @@
+// The progress line of long runs, on standard error: a run that has taken
+// more than a few seconds of wall time reports the simulated time reached and
+// its speed over real time, once a second.
+#pragma once
+
+#include <string>
+
+class ProgressLine {
+public:
+    // delay: wall seconds before the first report; interval: between reports.
+    explicit ProgressLine(double delay = 3.0, double interval = 1.0) : delay_(delay), interval_(interval) {}
+
+    // True when a report is due at wall time wall (seconds since the run
+    // started); the caller then prints Text(). Marks the report as made.
+    bool Due(double wall);
+
+    // "koba-sim: 1234.50 s simulated, 412x real time"
+    static std::string Text(double simTime, double wall);
+
+private:
+    double delay_, interval_;
+    double next_ = -1;
+};

@@ -1,0 +1,36 @@
+// Telemetry: one CSV row per simulated second and vessel. For a shelter the
+// life-support values come from the lines its module writes into a scenario
+// (O2_TANK, the numbered SAVEVAR items, one ZEMOCREW line per person), the
+// module's own public record of its state: koba-sim reads nothing inside it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ShelterState {
+    bool known = false;       // at least the oxygen line was found
+    double o2Level = 0;       // percent, two decimals as saved
+    double inflateLevel = 0;  // -0.2 .. about 2, two decimals as saved
+    int cryoActive = 0;
+    int destroyed = 0;
+    int aboard = 0;           // ZEMOCREW lines
+    int alive = 0;            // of them with a pulse above 5
+};
+
+// Reads the module's lines of one vessel block ("KEY value", as written by
+// the vessel's save callback). Lines of other keys are ignored.
+ShelterState ShelterStateFromLines(const std::vector<std::string> &lines);
+
+struct TelemetryRow {
+    double time = 0;
+    std::string vessel;
+    std::string className;
+    double altitude = 0, airspeed = 0, pressure = 0;
+    bool shelter = false;  // the fields below only then
+    ShelterState state;
+};
+
+// The header line and one row, each ending in "\n". Numbers are printed with
+// fixed decimals so that two runs give the same file.
+std::string TelemetryHeader();
+std::string TelemetryLine(const TelemetryRow &row);

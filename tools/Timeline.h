@@ -1,0 +1,58 @@
+// The timeline: events the user plays into a run, one a line,
+// "TIME COMMAND ARGS...". The whole file is read and checked before the run
+// starts; an event then fires at the first step whose time reaches TIME.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+enum class TimelineCommand {
+    Key,         // key VESSEL KEY [shift] [ctrl]
+    Type,        // type TEXT...
+    Escape,      // escape
+    Walker,      // walker NAME AGE PULSE WEIGHT to VESSEL
+    Enter,       // enter WALKER VESSEL
+    Dock,        // dock A B
+    Undock,      // undock A
+    Create,      // create NAME CLASS near VESSEL X Y Z
+    TimeAccel,   // timeaccel X
+    Atmosphere,  // atmosphere VESSEL PRESSURE AIRSPEED | atmosphere VESSEL off
+    Trigger,     // trigger VESSEL AREA
+    Focus,       // focus VESSEL
+    Hud,         // hud
+    Save,        // save FILE
+};
+
+struct TimelineEvent {
+    double time = 0;
+    int line = 0;  // line number in the file, 1-based
+    TimelineCommand command = TimelineCommand::Hud;
+    std::string vessel;  // key, walker (target), enter (target), dock A, undock, create (near),
+                         // atmosphere, trigger, focus
+    std::string other;   // dock B; enter: the walker; create: the new vessel's name;
+                         // walker: the walker's name
+    std::string className;  // create
+    std::string text;       // type: the answer; save: the file as written
+    std::string savePath;   // save: the file resolved against the user's folder (koba-sim fills it)
+    int keyCode = 0;        // key: DirectInput scan code
+    bool shift = false, ctrl = false;
+    int age = 0, pulse = 0, weight = 0;  // walker
+    int area = 0;                         // trigger
+    double x = 0, y = 0, z = 0;           // create: offset in the vessel's frame, m
+    double timeAccel = 1;                 // timeaccel
+    bool atmosphereOff = false;
+    double pressure = 0, airspeed = 0;  // atmosphere, Pa and m/s
+};
+
+// Reads a timeline. fileName is used in messages only. On success the events
+// are in firing order: by time, events of the same time in file order.
+// On failure returns false and err holds "FILE:LINE: expected ...".
+bool ParseTimeline(const std::string &fileName, std::istream &in, std::vector<TimelineEvent> &events,
+                   std::string &err);
+
+// The scan code of a key name of the timeline ("1", "E", "KP7", "0x1F"), or -1.
+int TimelineKeyCode(const std::string &name);
+
+// The command's word as written in a timeline.
+const char *TimelineCommandName(TimelineCommand c);

@@ -1,0 +1,95 @@
+// Telemetry rows and the shelter's state read from its scenario lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/Progress.h"
+#include "tools/Telemetry.h"
+
+TEST(ToolsTelemetry, ShelterStateFromItsSavedLines) {
+    const std::vector<std::string> lines = {
+        "STATUS Landed Moon",
+        "ZEMOCREW Capt-Ann_Lee-35-70-80",
+        "ZEMOCREW -Bo-20-0-60",   // dead: pulse 0
+        "ZEMOCREW Doc-Cy-40-5-70",  // pulse 5 counts as dead
+        "ZEMOCREW Sci-Di-41-6-70",  // pulse 6 is alive
+        "O2_TANK 87.46",
+        "SAVEVAR00 0\xA7" "2.05,1\xA7" "1,2\xA7" "0,",
+    };
+    ShelterState s = ShelterStateFromLines(lines);
+    EXPECT_TRUE(s.known);
+    EXPECT_DOUBLE_EQ(s.o2Level, 87.46);
+    EXPECT_DOUBLE_EQ(s.inflateLevel, 2.05);
+    EXPECT_EQ(s.cryoActive, 1);
+    EXPECT_EQ(s.destroyed, 0);
+    EXPECT_EQ(s.aboard, 4);
+    EXPECT_EQ(s.alive, 2);
+}
+
+TEST(ToolsTelemetry, ItemsInAnyOrderAndOverSeveralLines) {
+    ShelterState s = ShelterStateFromLines({"SAVEVAR00 2\xA7" "1,0\xA7" "-0.20,", "SAVEVAR01 1\xA7" "0,",
+                                            "O2_TANK 0.00"});
+    EXPECT_TRUE(s.known);
+    EXPECT_DOUBLE_EQ(s.o2Level, 0);
+    EXPECT_DOUBLE_EQ(s.inflateLevel, -0.2);
+    EXPECT_EQ(s.destroyed, 1);
+    EXPECT_EQ(s.cryoActive, 0);
+    EXPECT_EQ(s.aboard, 0);
+}
+
+TEST(ToolsTelemetry, LinesOfOtherKeysAreIgnored) {
+    // O2_TANKX is not the oxygen key for a reader of our own: only the exact key counts.
+    ShelterState s = ShelterStateFromLines({"O2_TANKX 3", "ZEMOCREWS x", "RPOS 1 2 3"});
+    EXPECT_FALSE(s.known);
+    EXPECT_EQ(s.aboard, 0);
+}
+
+TEST(ToolsTelemetry, RowsOfShelterAndPlainVessel) {
+    EXPECT_EQ(TelemetryHeader(),
+              "time,vessel,class,altitude_m,airspeed_mps,pressure_pa,oxygen_percent,aboard,alive,inflation,"
+              "cryogenic,state\n");
+    TelemetryRow r;
+    r.time = 12;
+    r.vessel = "KOBA1";
+    r.className = "KOBA";
+    r.altitude = 0.326;
+    r.airspeed = 0;
+    r.pressure = 0;
+    r.shelter = true;
+    r.state.known = true;
+    r.state.o2Level = 99.5;
+    r.state.aboard = 3;
+    r.state.alive = 2;
+    r.state.inflateLevel = 0.52;
+    r.state.destroyed = 1;
+    EXPECT_EQ(TelemetryLine(r), "12.00,KOBA1,KOBA,0.33,0.000,0.0000,99.50,3,2,0.52,0,destroyed\n");
+    TelemetryRow c;
+    c.time = 0.05;
+    c.vessel = "KOBA01";
+    c.className = "TARN\\Bin\\KOBA_CargoLeft";
+    c.altitude = 1.5;
+    c.airspeed = 2.25;
+    EXPECT_EQ(TelemetryLine(c), "0.05,KOBA01,TARN\\Bin\\KOBA_CargoLeft,1.50,2.250,0.0000,,,,,,\n");
+    c.vessel = "odd,\"name\"";
+    EXPECT_EQ(TelemetryLine(c).substr(0, 22), "0.05,\"odd,\"\"name\"\"\",TA");
+}
+
+TEST(ToolsProgress, ReportsAfterTheDelayThenOnceAnInterval) {
+    ProgressLine p(3.0, 1.0);
+    struct Case {
+        double wall;
+        bool due;
+    };
+    // 10.2 comes after a long step: one report, and the next is due at 11.
+    const Case cases[] = {{0.0, false}, {2.99, false}, {3.0, true},  {3.5, false},
+                          {4.0, true},  {10.2, true},  {10.9, false}, {11.0, true}};
+    for (const Case &c : cases) EXPECT_EQ(p.Due(c.wall), c.due) << c.wall;
+}
+
+TEST(ToolsProgress, Text) {
+    // 100 s simulated in 4 s of wall time: 25 times real time.
+    EXPECT_EQ(ProgressLine::Text(100, 4), "koba-sim: 100.00 s simulated, 25.0x real time");
+    EXPECT_EQ(ProgressLine::Text(47304000, 20), "koba-sim: 47304000.00 s simulated, 2365200x real time");
+    EXPECT_EQ(ProgressLine::Text(5, 0), "koba-sim: 5.00 s simulated, 0.0x real time");
+}
