@@ -4,7 +4,7 @@ TEST_BUILD ?= build-test
 WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
 
-.PHONY: demo test build build-test clean windows
+.PHONY: demo test build build-test clean windows fuzz bench
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBA_TESTS=OFF
@@ -24,6 +24,16 @@ test: build-test
 # The 32-bit Windows cross-build (MinGW): DLLs and koba-sim.exe in $(WIN_BUILD).
 windows:
 	WIN_BUILD=$(WIN_BUILD) tools/windows-leg.sh build
+
+# Every fuzz target for FUZZ_SECONDS each (clang, libFuzzer); the corpora are
+# replayed by make test.
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh
+
+# Benchmarks and instruction counts, reported as one table.
+bench:
+	bench/run.sh
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) out
