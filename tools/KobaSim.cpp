@@ -106,12 +106,15 @@ std::string ClassModule(const std::string &root, const std::string &className) {
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        size_t comment = value.find(';');
+        if (comment != std::string::npos) value = value.substr(0, comment);
         auto trim = [](std::string &s) {
             size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
             s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
         };
         trim(key);
         trim(value);
+        if (!key.empty() && key[0] == ';') continue;
         if (strcasecmp(key.c_str(), "Module") == 0) return value;
     }
     return "";
