@@ -146,27 +146,26 @@ int SaveVarRegistry::ParseScenarioLine(char *line) {
 
 void SaveVarRegistry::ParseSaveVarText(char *text) {
     if (!text) return;
-    size_t total = strlen(text);
+    const size_t total = strlen(text);
     size_t p = 0;
     while (p < total) {
-        char item[ITEM_READ];
-        memset(item, 0, sizeof item);
-        size_t rest = total - p;
-        size_t take = rest < (size_t)(ITEM_READ - 1) ? rest : (size_t)(ITEM_READ - 1);
-        memcpy(item, text + p, take);
-        char *comma = strchr(item, ',');
-        if (comma) *comma = '\0';
-        if (!comma && rest > take) {
-            // An item longer than the reader's buffer: its value is not
-            // read (it would be a cut number); the reading goes on after
-            // its comma, if it has one.
-            const char *next = strchr(text + p, ',');
-            if (!next) return;
-            p = (size_t)(next - text) + 1;
+        const char *start = text + p;
+        const char *comma = (const char *)memchr(start, ',', total - p);
+        const size_t itemLen = comma ? (size_t)(comma - start) : total - p;
+        if (itemLen > (size_t)(ITEM_READ - 1)) {
+            // Longer than an item can be: its value is not read (it would be
+            // a cut number), and the reading goes on after its comma.
+            if (!comma) return;
+            p += itemLen + 1;
             continue;
         }
+        char item[ITEM_READ];
+        memset(item, 0, sizeof item);
+        memcpy(item, start, itemLen);
+
+        // Leading blanks are skipped, so the blank after the key does no harm.
         long index = strtol(item, 0, 10);
-        char *mark = strchr(item, ITEM_MARK);
+        const char *mark = strchr(item, ITEM_MARK);
         if (!mark || index < 0 || index >= SAVEVAR_COUNT) return;
         const char *value = mark + 1;
         void *var = indexedVar[index];
@@ -177,6 +176,6 @@ void SaveVarRegistry::ParseSaveVarText(char *text) {
                 *(double *)var = strtod(value, 0);
         }
         if (!comma) return;
-        p += (size_t)(comma - item) + 1;
+        p += itemLen + 1;
     }
 }

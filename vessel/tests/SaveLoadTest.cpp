@@ -1,0 +1,131 @@
+// The shelter's scenario block: what it writes and how a load restores it.
+#include <string>
+
+#include "vessel/tests/ShelterFixture.h"
+
+using namespace shelter_test;
+
+class SaveLoadTest : public ShelterTest {
+protected:
+    static std::vector<std::string> ModuleLines(ShuttlePB *v) {
+        // The module's own lines follow the host's standard ones.
+        std::vector<std::string> all = sim::SaveVesselLines(v->GetHandle());
+        std::vector<std::string> own;
+        for (const std::string &l : all)
+            if (l.compare(0, 7, "O2_TANK") == 0 || l.compare(0, 7, "SAVEVAR") == 0 || l.compare(0, 8, "ZEMOCREW") == 0)
+                own.push_back(l);
+        return own;
+    }
+};
+
+TEST_F(SaveLoadTest, NewShelterSavesItsSetUpValues) {
+    ShuttlePB *v = Create();
+    ASSERT_TRUE(v);
+    std::vector<std::string> all = sim::SaveVesselLines(v->GetHandle());
+    ASSERT_GE(all.size(), 2u);
+    // Last two lines, after the host's own.
+    EXPECT_EQ(all[all.size() - 2], "O2_TANK 100.00");
+    EXPECT_EQ(all[all.size() - 1], "SAVEVAR00 0" + Mark() + "-0.20,1" + Mark() + "0,2" + Mark() + "0,");
+}
+
+TEST_F(SaveLoadTest, SavedValuesKeepTwoDecimals) {
+    ShuttlePB *v = Create();
+    ASSERT_TRUE(v);
+    v->o2Level = 87.456;
+    v->inflateLevel = 0.006;
+    v->cryoActive = 1;
+    v->destroyed = 0;
+    EXPECT_EQ(ModuleLines(v), std::vector<std::string>({"O2_TANK 87.46", "SAVEVAR00 0" + Mark() + "0.01,1" + Mark() +
+                                                                              "1,2" + Mark() + "0,"}));
+}
+
+TEST_F(SaveLoadTest, InflatedShelterComesBackLitWithItsDoorOpen) {
+    InstallCrewAddon();
+    ShuttlePB *v = CreateFromLines({"O2_TANK 55.50", "SAVEVAR00 0" + Mark() + "2.00,1" + Mark() + "0,2" + Mark() + "0,"});
+    ASSERT_TRUE(v);
+    EXPECT_DOUBLE_EQ(v->o2Level, 55.5);
+    EXPECT_DOUBLE_EQ(v->inflateLevel, 2.0);
+    EXPECT_EQ(v->deployLightsDone, 1);
+    EXPECT_EQ(BeaconsOn(v), std::vector<bool>({true, true, true, false}));
+    // The animation gets the loaded value as it is, above 1 too.
+    EXPECT_DOUBLE_EQ(Rec(v)->animations[v->inflateAnim].state, 2.0);
+    EXPECT_EQ(v->crewManager.doorState, 1);
+    EXPECT_EQ(v->cryoActive, 0);
+    EXPECT_EQ(v->destroyed, 0);
+}
+
+TEST_F(SaveLoadTest, SleepingCrewStaysAsleep) {
+    ShuttlePB *v = CreateFromLines({"SAVEVAR00 0" + Mark() + "2.00,1" + Mark() + "1,2" + Mark() + "0,"});
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->cryoActive, 1);
+    EXPECT_NEAR(v->o2Rate, 0.00001285 / 6, 1e-20);
+    EXPECT_EQ(BeaconsOn(v), std::vector<bool>({true, true, false, true}));
+    ExpectVec(*Beacon(v, 1).col, 1, 0, 0);
+}
+
+TEST_F(SaveLoadTest, AsleepButFoldedIsNotRestored) {
+    // The program needs an inflated shelter: a folded one comes back awake.
+    ShuttlePB *v = CreateFromLines({"SAVEVAR00 0" + Mark() + "-0.20,1" + Mark() + "1,"});
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->cryoActive, 1);  // the loaded flag, not re-applied
+    EXPECT_NEAR(v->o2Rate, 0.0004 / 6, 1e-20);
+    EXPECT_EQ(v->deployLightsDone, 0);
+    EXPECT_EQ(BeaconsOn(v), std::vector<bool>({false, false, false, false}));
+}
+
+TEST_F(SaveLoadTest, DestroyedShelterIsDestroyedAgain) {
+    ShuttlePB *v = CreateFromLines({"SAVEVAR00 5" + Mark() + "1,2" + Mark() + "1,"});
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->destroyed, 1);
+    EXPECT_STREQ(v->message, "destroyed, all aboard died");
+    EXPECT_EQ(Rec(v)->meshes.size(), 2u);
+    EXPECT_EQ(Rec(v)->meshes[1].visibility, MESHVIS_ALWAYS);
+    EXPECT_EQ(Rec(v)->meshes[0].visibility, MESHVIS_NEVER);
+    EXPECT_TRUE(Rec(v)->propellants.empty());
+    // The wreck does not step.
+    sim::Step();
+    EXPECT_DOUBLE_EQ(v->inflateLevel, -0.2);
+    EXPECT_EQ(v->cargoReleased, 0);
+}
+
+TEST_F(SaveLoadTest, BarelyInflatingCountsAsFolded) {
+    // 0.004 is saved as 0.00 and comes back as 0: no lights, no animation.
+    ShuttlePB *first = Create("First");
+    ASSERT_TRUE(first);
+    first->inflateLevel = 0.004;
+    std::vector<std::string> saved = ModuleLines(first);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1], "SAVEVAR00 0" + Mark() + "0.00,1" + Mark() + "0,2" + Mark() + "0,");
+    sim::CreateOptions opt;
+    opt.lines = saved;
+    OBJHANDLE h = sim::CreateVessel("Second", SHELTER_CLASS, opt);
+    ASSERT_TRUE(h);
+    ShuttlePB *second = sim::As<ShuttlePB>(h);
+    EXPECT_DOUBLE_EQ(second->inflateLevel, 0.0);
+    EXPECT_EQ(second->deployLightsDone, 0);
+    EXPECT_EQ(Rec(second)->animations[second->inflateAnim].state, 0.0);
+    EXPECT_EQ(BeaconsOn(second), std::vector<bool>({false, false, false, false}));
+}
+
+TEST_F(SaveLoadTest, UnknownLinesGoToTheHost) {
+    // A standard line among the module's: the host reads it, the module's
+    // values still load.
+    ShuttlePB *v = CreateFromLines({"O2_TANK 12.5", "XPDR 494", "savevar00 1" + Mark() + "1,"});
+    ASSERT_TRUE(v);
+    EXPECT_DOUBLE_EQ(v->o2Level, 12.5);
+    EXPECT_EQ(v->cryoActive, 1);
+}
+
+TEST_F(SaveLoadTest, SaveLoadSaveGivesTheSameModuleLines) {
+    ShuttlePB *first = Create("First");
+    ASSERT_TRUE(first);
+    first->o2Level = 33.33;
+    first->inflateLevel = 1.75;
+    first->SetCryogenic(1);
+    std::vector<std::string> saved = ModuleLines(first);
+    sim::CreateOptions opt;
+    opt.lines = saved;
+    OBJHANDLE h = sim::CreateVessel("Second", SHELTER_CLASS, opt);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(ModuleLines(sim::As<ShuttlePB>(h)), saved);
+}

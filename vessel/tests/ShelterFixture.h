@@ -1,0 +1,77 @@
+// A world in this process with the shelter's module and the two cover
+// classes registered, and helpers to read back what the host recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/SimTestSupport.h"
+#include "vessel/ShuttlePB.h"
+
+extern "C" VESSEL *ovcInit(OBJHANDLE hvessel, int flightmodel);
+extern "C" void ovcExit(VESSEL *vessel);
+extern "C" int GetModuleVersion(void);
+
+namespace shelter_test {
+
+const char *const SHELTER_CLASS = "KOBA_Test";
+const char *const COVER_LEFT = "TARN\\Bin\\KOBA_CargoLeft";
+const char *const COVER_RIGHT = "TARN\\Bin\\KOBA_CargoRight";
+const double COVER_MASS = 20.0;  // kg
+
+inline void RegisterShelterClasses() {
+    sim::RegisterModule("TarnKobaTest", ovcInit, ovcExit);
+    sim::RegisterClass(SHELTER_CLASS, "TarnKobaTest");
+    sim::RegisterPlainClass(COVER_LEFT, COVER_MASS, 1.5);
+    sim::RegisterPlainClass(COVER_RIGHT, COVER_MASS, 1.5);
+    sim::RegisterPlainClass("Plain", 1000.0, 2.0);
+}
+
+// The SAVEVAR item mark as the single byte it is.
+inline std::string Mark() { return std::string(1, '\xA7'); }
+
+class ShelterTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartWorld(0.05); }
+
+    void StartWorld(double dt, int flightModel = 1) {
+        ASSERT_TRUE(sim::ResetTestWorld(dt, 1, "Moon", flightModel)) << sim::LastError();
+        RegisterShelterClasses();
+    }
+
+    // The crew add-on counts as installed when its module file is there.
+    void InstallCrewAddon() { ASSERT_TRUE(sim::WriteRootFile("Modules/ZEmo.dll", "stand-in\n")); }
+
+    ShuttlePB *Create(const std::string &name = "Shelter", const sim::CreateOptions &opt = sim::CreateOptions()) {
+        OBJHANDLE h = sim::CreateVessel(name, SHELTER_CLASS, opt);
+        EXPECT_TRUE(h != 0) << sim::LastError();
+        return h ? sim::As<ShuttlePB>(h) : nullptr;
+    }
+
+    ShuttlePB *CreateFromLines(const std::vector<std::string> &lines) {
+        sim::CreateOptions opt;
+        opt.lines = lines;
+        return Create("Shelter", opt);
+    }
+
+    static HostVesselData *Rec(ShuttlePB *v) { return sim::Record(v->GetHandle()); }
+
+    // Beacon slot 1..4 of the shelter, as the host reads it.
+    static const BEACONLIGHTSPEC &Beacon(ShuttlePB *v, int slot) { return v->beacons.specs[slot]; }
+
+    static std::vector<bool> BeaconsOn(ShuttlePB *v) {
+        std::vector<bool> on;
+        for (int slot = 1; slot <= 4; ++slot) on.push_back(v->beacons.specs[slot].active);
+        return on;
+    }
+};
+
+inline void ExpectVec(const VECTOR3 &got, double x, double y, double z, double tol = 1e-12) {
+    EXPECT_NEAR(got.x, x, tol);
+    EXPECT_NEAR(got.y, y, tol);
+    EXPECT_NEAR(got.z, z, tol);
+}
+
+}  // namespace shelter_test
