@@ -1,0 +1,47 @@
+// The world's seam to the operating system. sim/linux/ implements it with
+// dlopen, directory listing and a recording canvas; sim/win/ with the Windows
+// calls. Everything else in sim/ is portable.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+
+namespace sim {
+struct HudText;
+
+namespace platform {
+
+// A shared library by a real path: an opaque handle, null with err filled.
+void *LoadLibraryFile(const std::string &realPath, std::string *err);
+void *FindSymbol(void *library, const char *name);
+// A canonical form of a real path (the same file gives the same string).
+std::string CanonicalPath(const std::string &realPath);
+
+struct DirEntry {
+    std::string name;
+    bool directory;
+    unsigned long size;
+};
+// The entries of a real folder ("." and ".." left out), sorted by name; false
+// when it cannot be read.
+bool ListDirectory(const std::string &realPath, std::vector<DirEntry> *entries);
+
+// Resolves a Windows-style relative path against the current folder, letters
+// matched without regard to case (an exact match preferred). With forCreate,
+// a last part that does not exist yet is kept as given. false for absolute
+// paths, ".." parts and folders that do not exist.
+bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPath);
+
+bool ChangeDirectory(const std::string &realPath);
+bool MakeDirectories(const std::string &realPath);
+
+// A HUD canvas of W x H pixels, as the device context the module draws on.
+HDC CreateCanvas(int w, int h);
+void ClearCanvas(HDC dc);  // forgets the texts; restores the device defaults
+void CanvasTexts(HDC dc, std::vector<HudText> *texts);
+void ReleaseCanvas(HDC dc);
+
+}  // namespace platform
+}  // namespace sim

@@ -1,0 +1,26 @@
+// Helpers for unit tests that run vessels in-process. Include this file in a
+// test; it brings in the world's whole API.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "sim/World.h"
+
+namespace sim {
+
+// A fresh empty root folder under the system's temporary folder, created
+// anew for this process.
+std::string MakeTempRoot(const std::string &tag);
+
+// Resets the world in a fresh temporary root with these settings.
+bool ResetTestWorld(double dt = 0.05, uint64_t seed = 1, const std::string &body = "Moon",
+                    int flightModel = 1);
+
+// Writes a file (creating folders) under the current root: "Config/X.cfg".
+bool WriteRootFile(const std::string &relPath, const std::string &content);
+
+// Captures transcript lines into a vector for the rest of the test.
+std::vector<std::string> &CaptureTranscript();
+
+}  // namespace sim

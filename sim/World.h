@@ -1,0 +1,176 @@
+// The stand-in simulator's world, as tools and tests drive it. There is one
+// world per process (the oapi* functions are global); ResetWorld starts it
+// afresh. Everything here runs on the caller's thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/Host.h"
+#include "sim/VesselRecord.h"
+
+namespace sim {
+
+struct WorldOptions {
+    std::string root;        // the simulator's root folder; the world chdirs there ("" stays)
+    double dt = 0.05;        // real time of one step, s
+    uint64_t seed = 1;       // oapiRand's seed
+    int flightModel = 1;     // handed to ovcInit
+    std::string body = "Moon";  // reference body: "Moon" or "Earth"
+    int hudWidth = 1024, hudHeight = 768;
+    bool loadPlugins = true; // load Modules/Plugin/Sonex.dll when the root has it
+};
+
+// Starts a new world: deletes every vessel (ovcExit), resets time, focus,
+// input box, debug line and random generator. Registrations (modules,
+// classes, native modules) and loaded libraries are kept. false when the root
+// or the body is not usable (LastError says why).
+bool ResetWorld(const WorldOptions &options = WorldOptions());
+const WorldOptions &Options();
+// The last error of a failed call (creation, loading, saving), one line.
+const std::string &LastError();
+
+// ---- Modules and classes -------------------------------------------------
+// A vessel module in the process: a class whose class file says
+// "Module = NAME" (or a class registered with RegisterClass) uses these.
+void RegisterModule(const std::string &moduleName, VesselInitFunc init, VesselExitFunc exit);
+// A class without a class file, run by a registered or loadable module.
+void RegisterClass(const std::string &className, const std::string &moduleName);
+// A passive class without a class file.
+void RegisterPlainClass(const std::string &className, double mass, double size);
+// A test double of a shared library: GetModuleHandleA / LoadLibraryA find it
+// by the file-name part of a path (case ignored), GetProcAddress its symbols.
+void RegisterNativeModule(const std::string &fileName,
+                          const std::vector<std::pair<std::string, void *>> &symbols);
+// Makes a native module (or a loaded plugin) "not loaded" again.
+void UnregisterNativeModule(const std::string &fileName);
+
+// ---- Vessels ---------------------------------------------------------------
+struct CreateOptions {
+    bool landed = true;
+    double lng = 0, lat = 0, hdg = 0;  // deg; landed position, or the point below a flying vessel
+    double altitude = 1000;            // m above the surface, flying vessels
+    VECTOR3 velocity = {0, 0, 0};      // m/s, global, flying vessels
+    std::vector<std::string> lines;    // scenario block; clbkLoadStateEx when not empty
+};
+// The full life cycle: ovcInit, clbkSetClassCaps, clbkLoadStateEx (when lines
+// are given), clbkPostCreation. Null on failure (LastError).
+OBJHANDLE CreateVessel(const std::string &name, const std::string &className,
+                       const CreateOptions &options = CreateOptions());
+// A new vessel at offset (ref's frame) from ref, oriented and moving as ref;
+// landed when ref is landed.
+OBJHANDLE CreateVesselNear(const std::string &name, const std::string &className, OBJHANDLE ref,
+                           const VECTOR3 &offset);
+bool DeleteVessel(OBJHANDLE vessel);
+OBJHANDLE FindVessel(const std::string &name);
+VESSEL *Interface(OBJHANDLE vessel);
+template <class T>
+T *As(OBJHANDLE vessel) {
+    return static_cast<T *>(Interface(vessel));
+}
+// The host's record of a live vessel, null for an unknown handle.
+HostVesselData *Record(OBJHANDLE vessel);
+std::vector<OBJHANDLE> Vessels();  // creation order
+bool SetFocus(OBJHANDLE vessel);
+OBJHANDLE Focus();
+
+// The vessel's clbkSaveState lines, "KEY value" each, without indentation.
+std::vector<std::string> SaveVesselLines(OBJHANDLE vessel);
+
+// ---- Time and stepping -------------------------------------------------------
+// One step: BeginStep (the clock moves, events of the step may be applied
+// now, stamped with the step's time), then EndStep (pre-steps, motion,
+// post-steps, HUD, debug line).
+void BeginStep();
+void EndStep();
+void Step(int n = 1);
+double SimTime();
+double NextStepTime();  // the time the next step will have
+void SetTimeAcceleration(double warp);
+
+// ---- Input -------------------------------------------------------------------
+// A buffered key-down; returns clbkConsumeBufferedKey's result (-1 no such vessel).
+int PressKey(OBJHANDLE vessel, DWORD key, bool shift = false, bool ctrl = false);
+bool InputBoxOpen();
+std::string InputBoxTitle();
+OBJHANDLE InputBoxVessel();
+// Answers the open box: 1 accepted, 0 refused, -1 no box open.
+int AnswerInputBox(const std::string &text);
+bool EscapeInputBox();  // false when no box was open
+
+// ---- Test overrides ----------------------------------------------------------
+void SetAtmosphereOverride(OBJHANDLE vessel, double pressure, double airspeed);
+void ClearAtmosphereOverride(OBJHANDLE vessel);
+void SetGroundContactOverride(OBJHANDLE vessel, int contact);  // -1 clears
+void SetHorizonAirspeedOverride(OBJHANDLE vessel, const VECTOR3 &v);
+void ClearHorizonAirspeedOverride(OBJHANDLE vessel);
+// The next values oapiRand returns, before the generator goes on.
+void PushRandValues(const std::vector<double> &values);
+
+// ---- Docking -----------------------------------------------------------------
+// Port 0 of a with port 0 of b: 0 done, else the reason (see README).
+int DockVessels(OBJHANDLE a, OBJHANDLE b);
+bool UndockVessel(OBJHANDLE a);
+
+// ---- Scenarios ---------------------------------------------------------------
+struct LoadOptions {
+    bool unknownClassesAsPlain = false;  // ship classes the root lacks become passive vessels
+};
+// Reads a whole scenario file (a real path) and creates its vessels.
+// false with LastError "FILE:LINE: expected ..." or "FILE:LINE: unknown vessel class X".
+bool LoadScenario(const std::string &path, const LoadOptions &options = LoadOptions());
+// Parses without creating anything (the same errors).
+bool CheckScenario(const std::string &path, const LoadOptions &options = LoadOptions());
+// Writes the whole scenario to a real path; emits "saved LABEL" (label: the path as given).
+bool SaveScenario(const std::string &path, const std::string &label = std::string());
+const std::string &ScenarioEnvironmentLine(const std::string &key);  // as read, "" when absent
+
+// ---- Transcript --------------------------------------------------------------
+// Where transcript lines go (each line without its newline). Null: stdout.
+void SetTranscriptSink(std::function<void(const std::string &line)> sink);
+void SetTranscriptFile(FILE *file);
+void Transcript(const char *kind, const std::string &rest);
+
+// ---- HUD -----------------------------------------------------------------------
+struct HudText {
+    int x, y;
+    unsigned int align;    // TA_LEFT, TA_CENTER, TA_RIGHT
+    COLORREF color;
+    COLORREF bkColor;
+    int bkMode;            // TRANSPARENT or OPAQUE
+    std::string text;      // the exact bytes given
+};
+// The texts the focus vessel drew in the last step (empty when it drew none).
+const std::vector<HudText> &HudFrame();
+OBJHANDLE HudFrameVessel();
+
+// ---- Telemetry -----------------------------------------------------------------
+struct Telemetry {
+    double altitude, airspeed, pressure, mass;
+    bool landed, groundContact;
+};
+Telemetry GetTelemetry(OBJHANDLE vessel);
+// Called at the end of every step, after the HUD and the debug line.
+void SetStepHook(std::function<void()> hook);
+
+// The default display modes the modules set (-1 when never set).
+int DefNavDisplay();
+int DefRcsDisplay();
+
+// ---- Reference body --------------------------------------------------------------
+OBJHANDLE BodyHandle();
+const char *BodyName();
+double BodyRadius();
+double BodyGM();
+// The atmosphere model at a height above the surface.
+double AtmPressureAt(double altitude);
+double AtmDensityAt(double altitude);
+
+// Euler angles (rad) <-> rotation matrix: R = Rx(a) * Ry(b) * Rz(c).
+MATRIX3 EulerToMatrix(const VECTOR3 &arot);
+VECTOR3 MatrixToEuler(const MATRIX3 &R);
+
+}  // namespace sim

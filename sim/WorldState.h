@@ -1,0 +1,164 @@
+// Inside the world: its state and the helpers its parts share. Not for the
+// world's users (they include World.h).
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/World.h"
+
+namespace sim {
+
+// A reader of vessel lines (a scenario block or a class file) or a writer of
+// them; FILEHANDLE points at one of these.
+struct ScenarioStream {
+    bool writing = false;
+    std::vector<std::string> lines;  // reading: the lines; writing: what was written
+    size_t next = 0;
+    std::vector<char> buffer;        // the line handed out last (writable)
+};
+
+struct ClassInfo {
+    std::string name;
+    bool plain = false;
+    double mass = 0, size = 1;
+    VesselInitFunc init = nullptr;
+    VesselExitFunc exit = nullptr;
+    std::vector<std::string> cfgLines;
+};
+
+struct ModuleEntry {
+    std::string fileName;   // file-name part, for GetModuleHandleA
+    std::string canonical;  // real path of a loaded library, "" for a native module
+    void *library = nullptr;
+    std::vector<std::pair<std::string, void *>> symbols;  // native module
+    bool native = false;
+    bool loaded = true;
+};
+
+struct InputBox {
+    bool open = false;
+    std::string title;
+    InputBoxClbk callback = nullptr;
+    void *userData = nullptr;
+    uint32_t vessel = 0;
+    unsigned generation = 0;
+};
+
+struct WorldState {
+    WorldOptions options;
+    std::string lastError;
+
+    // Vessels: live ones in creation order, and every record by serial.
+    std::vector<HostVesselData *> vessels;
+    std::vector<HostVesselData *> bySerial;  // index = serial; null once freed
+    std::vector<HostVesselData *> pendingFree;
+    uint32_t nextSerial = 1;
+    uint32_t focus = 0;
+    int callbackDepth = 0;
+    std::vector<uint32_t> currentVessel;  // vessels whose callbacks are running
+
+    // Time.
+    double simt = 0, simdt = 0, syst = 0, warp = 1;
+    double stampTime = 0;  // time printed on transcript lines
+    bool inStep = false;
+
+    // Random numbers.
+    uint64_t rngState = 0;
+    std::vector<double> randQueue;
+    size_t randNext = 0;
+
+    char debug[OAPI_DEBUG_STRING_SIZE] = {0};
+    std::string debugShown;
+
+    InputBox inputBox;
+
+    HDC canvas = nullptr;
+    std::vector<HudText> hudFrame;
+    uint32_t hudVessel = 0;
+
+    std::function<void()> stepHook;
+    int defNavDisplay = -1, defRcsDisplay = -1;  // as the module set them; -1 never
+
+    // Environment of the loaded scenario.
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string system = "Sol";
+    std::string date;
+};
+
+WorldState &W();
+
+// Registrations that outlive a reset.
+std::vector<ClassInfo> &RegisteredClasses();
+std::vector<std::unique_ptr<ModuleEntry>> &Modules();
+
+// Transcript lines held back while an input box callback runs.
+void HoldTranscript(bool hold);
+
+// Callbacks into a vessel: the world knows who is running and frees deleted
+// vessels only when no callback is running.
+struct CallbackScope {
+    explicit CallbackScope(HostVesselData *v);
+    ~CallbackScope();
+};
+void FlushPendingDeletes();
+
+HostVesselData *RecordOf(OBJHANDLE h);
+inline OBJHANDLE HandleOf(const HostVesselData *v) { return v ? U32ToHandle(v->handle) : nullptr; }
+HostVesselData *RecordByName(const std::string &name);
+void CheckDebugLine();
+void OpenInputBox(const char *title, InputBoxClbk clbk, void *usrdata);
+double NextRand();
+uint32_t NextObjectId();  // handle values of tanks, thrusters, ports, ...
+double MjdNow();
+std::string MeshName(MESHHANDLE mesh);  // "" for an unknown handle
+
+// Modules.
+ModuleEntry *FindModuleByFileName(const std::string &pathOrName);
+ModuleEntry *LoadModuleByPath(const std::string &winPath, std::string *err);
+void *ModuleSymbol(ModuleEntry *m, const char *name);
+bool ResolveClass(const std::string &className, ClassInfo *out, std::string *err);
+
+// Physics and frames (Physics.cpp).
+VECTOR3 Add(const VECTOR3 &a, const VECTOR3 &b);
+VECTOR3 Sub(const VECTOR3 &a, const VECTOR3 &b);
+VECTOR3 Scale(const VECTOR3 &a, double s);
+double Dot(const VECTOR3 &a, const VECTOR3 &b);
+VECTOR3 Cross(const VECTOR3 &a, const VECTOR3 &b);
+double Length(const VECTOR3 &a);
+VECTOR3 MulM(const MATRIX3 &R, const VECTOR3 &v);   // R v
+VECTOR3 MulMT(const MATRIX3 &R, const VECTOR3 &v);  // R^T v
+MATRIX3 MulMM(const MATRIX3 &A, const MATRIX3 &B);
+MATRIX3 Transpose(const MATRIX3 &A);
+double TotalMass(const HostVesselData *v);
+// Lowest touchdown point's height above the vessel's centre along its y axis
+// (negative: below), as used for resting on the surface.
+double RestHeight(const HostVesselData *v);
+void PlaceLanded(HostVesselData *v, double lng, double lat, double hdg);
+void LandHere(HostVesselData *v);  // comes to rest at the point below it
+void UpdateDerived(HostVesselData *v);
+void MoveWorld(double dt);
+void PlaceFollowers();
+void SurfaceCoordinates(const VECTOR3 &pos, double *lng, double *lat);
+
+// Scenario parts shared with VESSEL.
+void ApplyStatus2(HostVesselData *v, const VESSELSTATUS2 &vs);
+void FillStatus2(const HostVesselData *v, VESSELSTATUS2 *vs);
+
+// Docking: 0 done, 1 a's port in use, 2 b's port in use, 3 no such port or the
+// same vessel. DockPortsQuiet pairs without dock events (scenario loading).
+int DockPorts(HostVesselData *a, unsigned int pa, HostVesselData *b, unsigned int pb);
+int DockPortsQuiet(HostVesselData *a, unsigned int pa, HostVesselData *b, unsigned int pb);
+void ResolveDockInfo(HostVesselData *v);
+bool UndockPort(HostVesselData *a, unsigned int port, bool events);
+
+// Creation for the oapi functions and the world API.
+HostVesselData *CreateVesselRecord(const std::string &name, const std::string &className,
+                                   const VESSELSTATUS2 *status, const std::vector<std::string> *lines,
+                                   bool postCreate, bool asPlainIfUnknown);
+bool DeleteVesselRecord(HostVesselData *v, uint32_t alternativeFocus);
+
+}  // namespace sim

@@ -1,0 +1,236 @@
+// The world's seam to Linux: dlopen, directory listing, the case-blind path
+// resolution and the recording HUD canvas.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "sim/Platform.h"
+#include "sim/World.h"
+
+namespace sim {
+namespace platform {
+
+void *LoadLibraryFile(const std::string &realPath, std::string *err) {
+    void *lib = dlopen(realPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char *e = dlerror();
+        *err = e ? e : "dlopen failed";
+    }
+    return lib;
+}
+
+void *FindSymbol(void *library, const char *name) { return library ? dlsym(library, name) : nullptr; }
+
+std::string CanonicalPath(const std::string &realPath) {
+    char buf[PATH_MAX];
+    if (realpath(realPath.c_str(), buf)) return buf;
+    return realPath;
+}
+
+bool ListDirectory(const std::string &realPath, std::vector<DirEntry> *entries) {
+    DIR *d = opendir(realPath.empty() ? "." : realPath.c_str());
+    if (!d) return false;
+    while (struct dirent *e = readdir(d)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+        std::string full = (realPath.empty() ? std::string(".") : realPath) + "/" + e->d_name;
+        struct stat st;
+        if (stat(full.c_str(), &st) != 0) continue;
+        DirEntry de;
+        de.name = e->d_name;
+        de.directory = S_ISDIR(st.st_mode);
+        de.size = (unsigned long)st.st_size;
+        entries->push_back(de);
+    }
+    closedir(d);
+    std::sort(entries->begin(), entries->end(),
+              [](const DirEntry &a, const DirEntry &b) { return a.name < b.name; });
+    return true;
+}
+
+bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPath) {
+    if (winPath.empty() || winPath[0] == '\\' || winPath[0] == '/') return false;
+    if (winPath.size() >= 2 && winPath[1] == ':') return false;  // a drive
+    std::vector<std::string> parts;
+    std::string cur;
+    for (size_t i = 0; i <= winPath.size(); ++i) {
+        char c = i < winPath.size() ? winPath[i] : '\\';
+        if (c == '\\' || c == '/') {
+            if (cur == "..") return false;
+            if (!cur.empty() && cur != ".") parts.push_back(cur);
+            cur.clear();
+        } else if (c == 0) {
+            return false;
+        } else {
+            cur += c;
+        }
+    }
+    if (parts.empty()) return false;
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        bool last = i + 1 == parts.size();
+        std::string dir = out.empty() ? std::string(".") : out;
+        std::string exact = dir + "/" + parts[i];
+        struct stat st;
+        std::string found;
+        if (lstat(exact.c_str(), &st) == 0) {
+            found = parts[i];
+        } else {
+            std::vector<DirEntry> entries;
+            if (ListDirectory(out, &entries)) {
+                for (const DirEntry &e : entries) {
+                    if (strcasecmp(e.name.c_str(), parts[i].c_str()) == 0) {
+                        found = e.name;  // the first in name order
+                        break;
+                    }
+                }
+            }
+        }
+        if (found.empty()) {
+            if (!(last && forCreate)) return false;
+            found = parts[i];
+        }
+        out = out.empty() ? found : out + "/" + found;
+        if (!last) {
+            if (stat(out.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        }
+    }
+    *realPath = out;
+    return true;
+}
+
+bool ChangeDirectory(const std::string &realPath) { return chdir(realPath.c_str()) == 0; }
+
+bool MakeDirectories(const std::string &realPath) {
+    std::string cur;
+    for (size_t i = 0; i <= realPath.size(); ++i) {
+        if (i == realPath.size() || realPath[i] == '/') {
+            if (!cur.empty() && mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        }
+        if (i < realPath.size()) cur += realPath[i];
+    }
+    return true;
+}
+
+// ---- The HUD canvas ------------------------------------------------------------
+
+struct Canvas {
+    int w, h;
+    UINT align;
+    COLORREF color, bkColor;
+    int bkMode;
+    std::vector<HudText> texts;
+};
+
+std::set<const void *> &LiveCanvases() {
+    static std::set<const void *> live;
+    return live;
+}
+
+Canvas *CanvasOf(HDC dc) {
+    if (!dc || !LiveCanvases().count(dc)) return nullptr;
+    return reinterpret_cast<Canvas *>(dc);
+}
+
+static void Defaults(Canvas *c) {
+    // A fresh device context: left aligned, black text, opaque white background.
+    c->align = TA_LEFT;
+    c->color = RGB(0, 0, 0);
+    c->bkColor = RGB(255, 255, 255);
+    c->bkMode = OPAQUE;
+}
+
+HDC CreateCanvas(int w, int h) {
+    Canvas *c = new Canvas();
+    c->w = w;
+    c->h = h;
+    Defaults(c);
+    HDC dc = reinterpret_cast<HDC>(c);
+    LiveCanvases().insert(dc);
+    return dc;
+}
+
+void ClearCanvas(HDC dc) {
+    if (Canvas *c = CanvasOf(dc)) {
+        c->texts.clear();
+        Defaults(c);
+    }
+}
+
+void CanvasTexts(HDC dc, std::vector<HudText> *texts) {
+    texts->clear();
+    if (Canvas *c = CanvasOf(dc)) *texts = c->texts;
+}
+
+void ReleaseCanvas(HDC dc) {
+    if (Canvas *c = CanvasOf(dc)) {
+        LiveCanvases().erase(dc);
+        delete c;
+    }
+}
+
+}  // namespace platform
+}  // namespace sim
+
+// The text calls of the Windows subset, on the canvas. Other device
+// contexts are ignored.
+using sim::platform::Canvas;
+using sim::platform::CanvasOf;
+
+extern "C" {
+
+KOBA_WINAPI_FUNC UINT SetTextAlign(HDC dc, UINT align) {
+    Canvas *c = CanvasOf(dc);
+    if (!c) return 0;
+    UINT old = c->align;
+    c->align = align;
+    return old;
+}
+
+KOBA_WINAPI_FUNC COLORREF SetTextColor(HDC dc, COLORREF color) {
+    Canvas *c = CanvasOf(dc);
+    if (!c) return 0;
+    COLORREF old = c->color;
+    c->color = color;
+    return old;
+}
+
+KOBA_WINAPI_FUNC COLORREF SetBkColor(HDC dc, COLORREF color) {
+    Canvas *c = CanvasOf(dc);
+    if (!c) return 0;
+    COLORREF old = c->bkColor;
+    c->bkColor = color;
+    return old;
+}
+
+KOBA_WINAPI_FUNC int SetBkMode(HDC dc, int mode) {
+    Canvas *c = CanvasOf(dc);
+    if (!c) return 0;
+    int old = c->bkMode;
+    c->bkMode = mode;
+    return old;
+}
+
+KOBA_WINAPI_FUNC BOOL TextOutA(HDC dc, int x, int y, const char *text, int length) {
+    Canvas *c = CanvasOf(dc);
+    if (!c || length < 0 || (length > 0 && !text)) return FALSE;
+    sim::HudText t;
+    t.x = x;
+    t.y = y;
+    t.align = c->align;
+    t.color = c->color;
+    t.bkColor = c->bkColor;
+    t.bkMode = c->bkMode;
+    t.text.assign(text ? text : "", (size_t)length);
+    c->texts.push_back(t);
+    return TRUE;
+}
+
+}  // extern "C"

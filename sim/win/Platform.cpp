@@ -1,0 +1,384 @@
+// The world's seam to Windows: modules through LoadLibrary/GetProcAddress,
+// folders through FindFirstFile, and the HUD drawn with real GDI on an
+// enhanced-metafile device context whose records are read back as texts.
+//
+// The Windows names the shelter module calls (GetModuleHandleA, LoadLibraryA,
+// FindFirstFileA, the GDI text calls, fopen) are the system's own here: the
+// stand-in only has to load the libraries the same way, so that the module
+// finds them by name.
+#include "sim/Platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "sim/World.h"
+
+namespace sim {
+namespace platform {
+namespace {
+
+// The transcript is a byte stream that must read the same on every platform:
+// the C library's text mode would turn each "\n" into "\r\n".
+struct BinaryStandardStreams {
+    BinaryStandardStreams() {
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+    }
+};
+const BinaryStandardStreams binaryStandardStreams;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string LastErrorText() {
+    DWORD code = GetLastError();
+    char text[256] = {0};
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                             0, text, sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.'))
+        text[--n] = 0;
+    if (n == 0) snprintf(text, sizeof text, "Windows error %lu", (unsigned long)code);
+    return text;
+}
+
+// The parts of a path between separators; "." and empty parts dropped.
+// prefix gets what makes it absolute ("C:\", "\", "\\server\share\"), if anything.
+void SplitPath(const std::string &path, std::string *prefix, std::vector<std::string> *parts) {
+    size_t i = 0;
+    prefix->clear();
+    if (path.size() >= 2 && path[1] == ':') {
+        i = 2;
+        *prefix = path.substr(0, 2);
+        if (i < path.size() && IsSeparator(path[i])) {
+            *prefix += '\\';
+            ++i;
+        }
+    } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        *prefix = "\\\\";
+        i = 2;
+    } else if (!path.empty() && IsSeparator(path[0])) {
+        *prefix = "\\";
+        i = 1;
+    }
+    parts->clear();
+    std::string part;
+    for (; i <= path.size(); ++i) {
+        if (i == path.size() || IsSeparator(path[i])) {
+            if (!part.empty() && part != ".") parts->push_back(part);
+            part.clear();
+        } else {
+            part += path[i];
+        }
+    }
+}
+
+// The entry of folder (a real path, "" for the current one) whose name
+// matches name without regard to case, in its spelling on disk.
+bool FindEntry(const std::string &folder, const std::string &name, std::string *onDisk, bool *directory) {
+    // Wildcards would match other names than the one asked for.
+    if (name.find_first_of("*?") != std::string::npos) return false;
+    std::string pattern = folder.empty() ? name : folder + "\\" + name;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    *onDisk = data.cFileName;
+    *directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return true;
+}
+
+// ---- The HUD canvas --------------------------------------------------------------
+
+// A recording device context cannot be emptied: each frame gets a new
+// metafile, and the canvas handed to the world stays this record.
+struct Canvas {
+    HDC dc = nullptr;
+    int width = 0, height = 0;
+    UINT codePage = CP_ACP;       // of the font the device context holds
+    std::vector<HudText> texts;   // the last frame, once read back
+    bool readBack = false;
+};
+std::vector<Canvas> canvases;
+
+Canvas *FindCanvas(HDC dc) {
+    for (Canvas &c : canvases)
+        if (c.dc == dc) return &c;
+    return nullptr;
+}
+
+HDC NewMetafileDC(Canvas *c) {
+    // The frame in 0.01 mm, from the reference device's resolution, so that
+    // the metafile's bounds are those of the HUD.
+    HDC screen = GetDC(nullptr);
+    RECT frame = {0, 0, 0, 0};
+    if (screen) {
+        int mmW = GetDeviceCaps(screen, HORZSIZE), mmH = GetDeviceCaps(screen, VERTSIZE);
+        int pxW = GetDeviceCaps(screen, HORZRES), pxH = GetDeviceCaps(screen, VERTRES);
+        if (mmW > 0 && mmH > 0 && pxW > 0 && pxH > 0) {
+            frame.right = MulDiv(c->width, mmW * 100, pxW);
+            frame.bottom = MulDiv(c->height, mmH * 100, pxH);
+        }
+        ReleaseDC(nullptr, screen);
+    }
+    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, frame.right > 0 ? &frame : nullptr, "KOBA HUD\0frame\0");
+    if (!dc) return nullptr;
+    CHARSETINFO info;
+    int charset = GetTextCharset(dc);
+    c->codePage = (charset >= 0 && TranslateCharsetInfo((DWORD *)(UINT_PTR)charset, &info, TCI_SRCCHARSET))
+                      ? info.ciACP
+                      : CP_ACP;
+    return dc;
+}
+
+// The device state the records change, from the device defaults on.
+struct TextState {
+    UINT align = TA_LEFT;
+    COLORREF color = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+};
+
+struct ReadBack {
+    TextState state;
+    std::vector<HudText> *texts;
+    UINT codePage;
+};
+
+// The text of an EMR_EXTTEXTOUTA/W record, as the bytes the module gave.
+// GDI keeps ANSI text as UTF-16 in the record; the module's bytes are the
+// code page of the device context's font, which maps every byte to one
+// character and back.
+bool RecordText(const ENHMETARECORD *record, UINT codePage, std::string *text) {
+    const EMREXTTEXTOUTA *t = reinterpret_cast<const EMREXTTEXTOUTA *>(record);
+    size_t n = t->emrtext.nChars, offset = t->emrtext.offString;
+    bool wide = record->iType == EMR_EXTTEXTOUTW;
+    size_t bytes = n * (wide ? 2 : 1);
+    if (n == 0) {
+        text->clear();
+        return true;
+    }
+    // The record's own size bounds what may be read.
+    if (offset < sizeof(EMREXTTEXTOUTA) || offset > record->nSize || bytes > record->nSize - offset)
+        return false;
+    const char *start = reinterpret_cast<const char *>(record) + offset;
+    if (!wide) {
+        text->assign(start, n);
+        return true;
+    }
+    std::vector<wchar_t> wideText(n);
+    memcpy(wideText.data(), start, bytes);
+    int size = WideCharToMultiByte(codePage, 0, wideText.data(), (int)n, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return false;
+    text->assign((size_t)size, '\0');
+    WideCharToMultiByte(codePage, 0, wideText.data(), (int)n, &(*text)[0], size, nullptr, nullptr);
+    return true;
+}
+
+int CALLBACK OnRecord(HDC, HANDLETABLE *, const ENHMETARECORD *record, int, LPARAM param) {
+    ReadBack *rb = reinterpret_cast<ReadBack *>(param);
+    switch (record->iType) {
+    case EMR_SETTEXTALIGN:
+        rb->state.align = reinterpret_cast<const EMRSETTEXTALIGN *>(record)->iMode;
+        break;
+    case EMR_SETTEXTCOLOR:
+        rb->state.color = reinterpret_cast<const EMRSETTEXTCOLOR *>(record)->crColor;
+        break;
+    case EMR_SETBKCOLOR:
+        rb->state.bkColor = reinterpret_cast<const EMRSETBKCOLOR *>(record)->crColor;
+        break;
+    case EMR_SETBKMODE:
+        rb->state.bkMode = (int)reinterpret_cast<const EMRSETBKMODE *>(record)->iMode;
+        break;
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW: {
+        const EMREXTTEXTOUTA *t = reinterpret_cast<const EMREXTTEXTOUTA *>(record);
+        HudText h;
+        h.x = t->emrtext.ptlReference.x;
+        h.y = t->emrtext.ptlReference.y;
+        h.align = rb->state.align;
+        h.color = rb->state.color;
+        h.bkColor = rb->state.bkColor;
+        h.bkMode = rb->state.bkMode;
+        if (RecordText(record, rb->codePage, &h.text)) rb->texts->push_back(h);
+        break;
+    }
+    default:
+        break;
+    }
+    return 1;
+}
+
+// Ends the frame being drawn on c and reads its texts; the canvas then has no
+// device context until the next frame starts.
+void FinishFrame(Canvas *c) {
+    if (c->readBack) return;
+    c->readBack = true;
+    c->texts.clear();
+    HENHMETAFILE picture = CloseEnhMetaFile(c->dc);
+    if (!picture) return;
+    ReadBack rb;
+    rb.texts = &c->texts;
+    rb.codePage = c->codePage;
+    EnumEnhMetaFile(nullptr, picture, OnRecord, &rb, nullptr);
+    DeleteEnhMetaFile(picture);
+}
+
+}  // namespace
+
+// ---- Modules ----------------------------------------------------------------------
+
+void *LoadLibraryFile(const std::string &realPath, std::string *err) {
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(realPath.c_str(), sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full) {
+        if (err) *err = "cannot load " + realPath + ": the path is too long";
+        return nullptr;
+    }
+    // The folder of the library is searched for the libraries it needs.
+    HMODULE m = LoadLibraryExA(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!m) {
+        if (err) *err = "cannot load " + realPath + ": " + LastErrorText();
+        return nullptr;
+    }
+    return (void *)m;
+}
+
+void *FindSymbol(void *library, const char *name) {
+    if (!library || !name) return nullptr;
+    return (void *)GetProcAddress((HMODULE)library, name);
+}
+
+std::string CanonicalPath(const std::string &realPath) {
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(realPath.c_str(), sizeof full, full, nullptr);
+    std::string out = (n > 0 && n < sizeof full) ? std::string(full, n) : realPath;
+    char longName[MAX_PATH];
+    n = GetLongPathNameA(out.c_str(), longName, sizeof longName);
+    if (n > 0 && n < sizeof longName) out.assign(longName, n);
+    // Windows matches file names without regard to case.
+    for (char &ch : out) {
+        if (ch == '/') ch = '\\';
+        if (ch >= 'A' && ch <= 'Z') ch = (char)(ch - 'A' + 'a');
+    }
+    return out;
+}
+
+// ---- Folders and paths --------------------------------------------------------------
+
+bool ListDirectory(const std::string &realPath, std::vector<DirEntry> *entries) {
+    entries->clear();
+    std::string pattern = realPath.empty() ? std::string("*") : realPath;
+    if (!realPath.empty() && !IsSeparator(pattern.back())) pattern += '\\';
+    if (!realPath.empty()) pattern += '*';
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        // An empty folder still has "." and ".."; failing here means no folder.
+        return false;
+    }
+    do {
+        if (strcmp(data.cFileName, ".") == 0 || strcmp(data.cFileName, "..") == 0) continue;
+        DirEntry e;
+        e.name = data.cFileName;
+        e.directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        e.size = data.nFileSizeLow;
+        entries->push_back(e);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    std::sort(entries->begin(), entries->end(),
+              [](const DirEntry &a, const DirEntry &b) { return a.name < b.name; });
+    return true;
+}
+
+bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPath) {
+    std::string prefix;
+    std::vector<std::string> parts;
+    SplitPath(winPath, &prefix, &parts);
+    if (!prefix.empty() || parts.empty()) return false;
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string &p = parts[i];
+        if (p == "..") return false;
+        bool last = i + 1 == parts.size();
+        std::string onDisk;
+        bool directory = false;
+        if (FindEntry(out, p, &onDisk, &directory)) {
+            if (!last && !directory) return false;
+        } else if (last && forCreate) {
+            onDisk = p;
+        } else {
+            return false;
+        }
+        out = out.empty() ? onDisk : out + "\\" + onDisk;
+    }
+    *realPath = out;
+    return true;
+}
+
+bool ChangeDirectory(const std::string &realPath) { return SetCurrentDirectoryA(realPath.c_str()) != 0; }
+
+bool MakeDirectories(const std::string &realPath) {
+    std::string prefix;
+    std::vector<std::string> parts;
+    SplitPath(realPath, &prefix, &parts);
+    std::string path = prefix;
+    if (prefix == "\\\\") {
+        // \\server\share is not a folder to make.
+        if (parts.size() < 2) return false;
+        path += parts[0] + "\\" + parts[1];
+        parts.erase(parts.begin(), parts.begin() + 2);
+    }
+    for (const std::string &p : parts) {
+        if (!path.empty() && !IsSeparator(path.back())) path += '\\';
+        path += p;
+        if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    }
+    return true;
+}
+
+// ---- The HUD canvas --------------------------------------------------------------------
+
+HDC CreateCanvas(int w, int h) {
+    Canvas c;
+    c.width = w;
+    c.height = h;
+    c.dc = NewMetafileDC(&c);
+    if (!c.dc) return nullptr;
+    canvases.push_back(c);
+    return canvases.back().dc;
+}
+
+HDC ClearCanvas(HDC dc) {
+    Canvas *c = FindCanvas(dc);
+    if (!c) return dc;
+    FinishFrame(c);
+    c->texts.clear();
+    c->readBack = false;
+    c->dc = NewMetafileDC(c);
+    return c->dc;
+}
+
+void CanvasTexts(HDC dc, std::vector<HudText> *texts) {
+    texts->clear();
+    Canvas *c = FindCanvas(dc);
+    if (!c) return;
+    FinishFrame(c);
+    *texts = c->texts;
+}
+
+void ReleaseCanvas(HDC dc) {
+    for (size_t i = 0; i < canvases.size(); ++i) {
+        if (canvases[i].dc != dc) continue;
+        if (!canvases[i].readBack) DeleteEnhMetaFile(CloseEnhMetaFile(canvases[i].dc));
+        canvases.erase(canvases.begin() + (long)i);
+        return;
+    }
+}
+
+}  // namespace platform
+}  // namespace sim
