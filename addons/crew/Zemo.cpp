@@ -1,0 +1,315 @@
+// The crew add-on stand-in: Modules/Zemo.dll.
+//
+// - The action-area block, handed out by "GetActionStructureAdress".
+// - The vessel class "ZEmo": walking crew members and transfer carriers.
+//   A walker stands on the surface and, once sent to a vessel, walks at a
+//   walking pace to that vessel's airlock (read from its "ZEmo" point). It
+//   steps into the airlock box only while the door is open and a seat is
+//   free, and only then shows its "Z-Em" point, which is what the receiving
+//   vessel's scan looks for. A carrier ("ZEmoT...") only waits to be taken in.
+// - Walkers trigger the active action areas they stand in.
+// - The steering exports of CrewAddonControl.h.
+#include <bitset>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "addons/common/AirlockPoint.h"
+#include "addons/crew/CrewAddonControl.h"
+#include "addons/crew/ZemoWalker.h"
+#include "host/CrewAddon.h"
+#include "host/Host.h"
+
+namespace {
+
+ActionAreaBlock actionBlock;  // zero when the module is loaded
+std::vector<ZEmoVessel *> vessels;
+
+const double WALK_SPEED = 1.4;        // m/s
+const double SPAWN_DISTANCE = 10.0;   // m in front of the airlock box centre
+const double WAIT_DISTANCE = 1.5;     // m in front of the box's +z face
+const double STANDING_HEIGHT = 1.0;   // m of the walker's origin above its feet
+
+// Blank and '_' are the same letter in crew vessel names: names are written
+// with blanks and the vessels carry them with '_'.
+bool SameNameLetter(char a, char b) {
+    if (a == '_') a = ' ';
+    if (b == '_') b = ' ';
+    return a == b;
+}
+
+}  // namespace
+
+bool ZemoNameMatches(const char *recordName, const char *vesselName) {
+    if (!recordName || !vesselName) return false;
+    size_t i = 0;
+    for (; recordName[i] && vesselName[i]; ++i)
+        if (!SameNameLetter(recordName[i], vesselName[i])) return false;
+    if (recordName[i]) return false;
+    if (i == 0) return false;
+    // A vessel name taken already gets a number appended by its creator.
+    for (const char *p = vesselName + i; *p; ++p)
+        if (*p < '0' || *p > '9') return false;
+    return true;
+}
+
+ActionAreaBlock *ZemoActionBlock() { return &actionBlock; }
+
+ZEmoVessel *ZemoFind(OBJHANDLE h) {
+    if (!h) return nullptr;
+    for (ZEmoVessel *v : vessels)
+        if (v->GetHandle() == h) return v;
+    return nullptr;
+}
+
+ZEmoVessel::ZEmoVessel(OBJHANDLE h, int fmodel) : VESSEL2(h, fmodel) {
+    std::snprintf(meshName, sizeof meshName, "%s", "zemo/default");
+    vessels.push_back(this);
+}
+
+ZEmoVessel::~ZEmoVessel() {
+    for (size_t i = 0; i < vessels.size(); ++i)
+        if (vessels[i] == this) {
+            vessels.erase(vessels.begin() + (long)i);
+            break;
+        }
+}
+
+bool ZEmoVessel::IsCarrier() const {
+    const char *n = GetName();
+    return n && std::strncmp(n, "ZEmoT", 5) == 0;
+}
+
+bool ZEmoVessel::ReadEvaRecord() {
+    FILE *f = HostOpenFile(ZEMO_EVA_FILE, "rb");
+    if (!f) return false;
+    TransferRecord r;
+    size_t got = std::fread(&r, 1, sizeof r, f);
+    std::fclose(f);
+    if (got != sizeof r) return false;
+    // The record comes from another module: its texts need not be terminated.
+    r.crewName[sizeof r.crewName - 1] = 0;
+    r.meshName[sizeof r.meshName - 1] = 0;
+    if (!ZemoNameMatches(r.crewName, GetName())) return false;
+    std::snprintf(crewName, sizeof crewName, "%s", r.crewName);
+    if (r.meshName[0]) std::snprintf(meshName, sizeof meshName, "%s", r.meshName);
+    age = r.age;
+    pulse = r.pulse;
+    weight = r.weight;
+    fromEvaRecord = true;
+    return true;
+}
+
+void ZEmoVessel::clbkSetClassCaps(FILEHANDLE) {
+    const char *n = GetName();
+    std::snprintf(crewName, sizeof crewName, "%s", n ? n : "");
+    if (!IsCarrier()) ReadEvaRecord();
+    SetSize(1.0);
+    SetEmptyMass(weight > 0 ? weight + 40.0 : 100.0);  // the person and the suit
+    SetTouchdownPoints(_V(0, -STANDING_HEIGHT, 0.2), _V(-0.2, -STANDING_HEIGHT, -0.2),
+                       _V(0.2, -STANDING_HEIGHT, -0.2));
+    // Every vessel of the class has a child-side point of its own, so that a
+    // carrier, to which its sender adds a "Z-Em" point, has the two a receiving
+    // scan asks for; a walker's own "Z-Em" point always comes after it.
+    body = CreateAttachment(true, _V(0, 0, 0), _V(0, 1, 0), _V(0, 0, 1), "ZEmoBody", false);
+    MESHHANDLE mesh = oapiLoadMeshGlobal(meshName);
+    if (mesh) InsertMesh(mesh, 0);
+}
+
+void ZEmoVessel::clbkSaveState(FILEHANDLE scn) {
+    SaveDefaultState(scn);
+    if (IsCarrier()) return;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%d %d %d", age, pulse, weight);
+    oapiWriteScenario_string(scn, "ZEMO_BODY", buf);
+    oapiWriteScenario_string(scn, "ZEMO_MESH", meshName);
+    if (target && AirlockVesselExists(target)) {
+        char name[96] = {0};
+        oapiGetObjectName(target, name, (int)sizeof name - 1);
+        name[sizeof name - 1] = 0;
+        if (name[0]) oapiWriteScenario_string(scn, "ZEMO_WALKTO", name);
+    }
+}
+
+void ZEmoVessel::clbkLoadStateEx(FILEHANDLE scn, void *status) {
+    char *line = nullptr;
+    while (oapiReadScenario_nextline(scn, line)) {
+        if (!line) break;
+        int a, p, w;
+        if (!std::strncmp(line, "ZEMO_BODY ", 10) && std::sscanf(line + 10, "%d %d %d", &a, &p, &w) == 3) {
+            age = a;
+            pulse = p;
+            weight = w;
+        } else if (!std::strncmp(line, "ZEMO_MESH ", 10)) {
+            std::snprintf(meshName, sizeof meshName, "%.39s", line + 10);
+        } else if (!std::strncmp(line, "ZEMO_WALKTO ", 12)) {
+            std::snprintf(pendingTarget, sizeof pendingTarget, "%.95s", line + 12);
+        } else {
+            ParseScenarioLineEx(line, status);
+        }
+    }
+}
+
+void ZEmoVessel::clbkPostCreation() {
+    if (pendingTarget[0]) {
+        OBJHANDLE t = oapiGetObjectByName(pendingTarget);
+        if (t && t != GetHandle()) target = t;
+        pendingTarget[0] = 0;
+    }
+}
+
+void ZEmoVessel::SetBody(const char *name, int a, int p, int w) {
+    if (name) std::snprintf(crewName, sizeof crewName, "%s", name);
+    age = a;
+    pulse = p;
+    weight = w;
+    SetEmptyMass(weight > 0 ? weight + 40.0 : 100.0);
+    if (zem) ShowWalkerPoint(true);  // republish the new values
+}
+
+bool ZEmoVessel::SendTo(OBJHANDLE t) {
+    if (IsCarrier() || !t || t == GetHandle() || !AirlockVesselExists(t)) return false;
+    target = t;
+    entering = false;
+    return true;
+}
+
+void ZEmoVessel::ShowWalkerPoint(bool show) {
+    if (show) {
+        VECTOR3 pos = _V(age, pulse, weight), zero = _V(0, 0, 0);
+        if (zem)
+            SetAttachmentParams(zem, pos, zero, zero);
+        else
+            zem = CreateAttachment(true, pos, zero, zero, ZEMO_WALKER_ID, false);
+    } else if (zem) {
+        DelAttachment(zem);
+        zem = nullptr;
+    }
+}
+
+void ZEmoVessel::StepTowards(VESSEL *ref, const VECTOR3 &goal, double dist) {
+    VECTOR3 g;
+    GetGlobalPos(g);
+    VECTOR3 here = AirlockLocalOf(ref, g);
+    // Walk over the ground: the height is the ground's, not the goal's.
+    double dx = goal.x - here.x, dz = goal.z - here.z;
+    double len = std::sqrt(dx * dx + dz * dz);
+    if (len < 1e-9) return;
+    double s = len <= dist ? 1.0 : dist / len;
+    ZemoPlaceOnSurface(this, ref, _V(here.x + dx * s, here.y, here.z + dz * s));
+}
+
+void ZEmoVessel::Walk(double simdt) {
+    if (!target) return;
+    if (!AirlockVesselExists(target)) {
+        target = nullptr;
+        entering = false;
+        ShowWalkerPoint(false);
+        return;
+    }
+    VESSEL *t = oapiGetVesselInterface(target);
+    AirlockPoint lock;
+    if (!t || !ReadAirlockPoint(t, lock)) {
+        // Nowhere to go yet: stand and keep nothing on show.
+        entering = false;
+        ShowWalkerPoint(false);
+        return;
+    }
+    entering = lock.CanEnter();
+    ShowWalkerPoint(entering);
+    VECTOR3 c = lock.Centre();
+    VECTOR3 goal = entering ? c : _V(c.x, c.y, lock.zMax + WAIT_DISTANCE);
+    if (simdt > 0) StepTowards(t, goal, WALK_SPEED * simdt);
+}
+
+void ZEmoVessel::CheckActionAreas() {
+    VECTOR3 g;
+    GetGlobalPos(g);
+    for (int i = 0; i < ACTION_AREA_RECORDS; ++i) {
+        const ActionArea &a = actionBlock.records[i];
+        bool inside = false;
+        if (a.inUse == 1 && a.active == 1) {
+            OBJHANDLE owner = U32ToHandle(a.ownerVessel);
+            VESSEL *o = (owner != GetHandle() && AirlockVesselExists(owner)) ? oapiGetVesselInterface(owner)
+                                                                              : nullptr;
+            if (o) {
+                VECTOR3 d = AirlockLocalOf(o, g);
+                double ex = d.x - a.position.x, ey = d.y - a.position.y, ez = d.z - a.position.z;
+                inside = std::sqrt(ex * ex + ey * ey + ez * ez) <= a.radius;
+            }
+        }
+        if (!inside) {
+            triggered[(size_t)i] = false;  // re-armed once the walker has left
+            continue;
+        }
+        if (triggered[(size_t)i] || actionBlock.eventVessel != 0) continue;
+        actionBlock.eventVessel = a.ownerVessel;
+        actionBlock.eventAreaId = a.areaId;
+        triggered[(size_t)i] = true;
+    }
+}
+
+void ZEmoVessel::clbkPostStep(double, double simdt, double) {
+    if (IsCarrier()) return;
+    Walk(simdt);
+    CheckActionAreas();
+}
+
+// ---------------------------------------------------------------- exports
+
+DLLCLBK VESSEL *ovcInit(OBJHANDLE hvessel, int flightmodel) { return new ZEmoVessel(hvessel, flightmodel); }
+
+DLLCLBK void ovcExit(VESSEL *vessel) { delete (ZEmoVessel *)vessel; }
+
+DLLCLBK ActionAreaBlock *GetActionStructureAdress(void) { return &actionBlock; }
+
+DLLCLBK OBJHANDLE ZemoSpawnWalker(const char *name, int age, int pulse, int weight, OBJHANDLE target) {
+    // "ZEmo_" + name must fit a crew vessel name of 38 characters.
+    if (!name || !target || !AirlockVesselExists(target)) return nullptr;
+    size_t len = 0;
+    while (len < 34 && name[len]) ++len;
+    if (len == 0 || len > 33) return nullptr;
+    char vesselName[40];
+    std::snprintf(vesselName, sizeof vesselName, "ZEmo_%s", name);
+    for (char *p = vesselName; *p; ++p) {
+        unsigned char c = (unsigned char)*p;
+        if (c < 0x20 || c == 0x7f) return nullptr;
+        if (c == ' ') *p = '_';
+    }
+    if (oapiGetObjectByName(vesselName)) return nullptr;
+    VESSEL *t = oapiGetVesselInterface(target);
+    AirlockPoint lock;
+    if (!t || !ReadAirlockPoint(t, lock)) return nullptr;
+    VECTOR3 c = lock.Centre();
+    VECTOR3 start = _V(c.x, c.y, c.z + SPAWN_DISTANCE);
+    OBJHANDLE h = ZemoCreateOnSurface(vesselName, t, start);
+    ZEmoVessel *w = ZemoFind(h);
+    if (!w) return nullptr;
+    char personName[40];
+    std::snprintf(personName, sizeof personName, "ZEmo_%s", name);
+    w->SetBody(personName, age, pulse, weight);
+    w->SendTo(target);
+    return h;
+}
+
+DLLCLBK int ZemoWalkTo(OBJHANDLE walker, OBJHANDLE target) {
+    ZEmoVessel *w = ZemoFind(walker);
+    return (w && w->SendTo(target)) ? 1 : 0;
+}
+
+DLLCLBK int ZemoTrigger(OBJHANDLE vessel, int areaId) {
+    if (!vessel) return 0;
+    uint32_t owner = HandleToU32(vessel);
+    for (int i = 0; i < ACTION_AREA_RECORDS; ++i) {
+        const ActionArea &a = actionBlock.records[i];
+        if (a.inUse != 1 || a.active != 1 || a.ownerVessel != owner || a.areaId != areaId) continue;
+        // The event slot holds one event: an unread one is not overwritten.
+        if (actionBlock.eventVessel != 0)
+            return (actionBlock.eventVessel == owner && actionBlock.eventAreaId == areaId) ? 1 : 0;
+        actionBlock.eventVessel = owner;
+        actionBlock.eventAreaId = areaId;
+        return 1;
+    }
+    return 0;
+}
