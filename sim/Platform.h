@@ -39,7 +39,10 @@ bool MakeDirectories(const std::string &realPath);
 
 // A HUD canvas of W x H pixels, as the device context the module draws on.
 HDC CreateCanvas(int w, int h);
-void ClearCanvas(HDC dc);  // forgets the texts; restores the device defaults
+// Starts a frame: forgets the texts and restores the device defaults. Returns
+// the device context to draw the frame on: a recording device context of the
+// real GDI cannot be emptied, so on Windows each frame has a new one.
+HDC ClearCanvas(HDC dc);
 void CanvasTexts(HDC dc, std::vector<HudText> *texts);
 void ReleaseCanvas(HDC dc);
 

@@ -539,7 +539,7 @@ void EndStep() {
     w.hudVessel = 0;
     HostVesselData *f = RecordOf(U32ToHandle(w.focus));
     if (f && f->iface2 && w.canvas) {
-        platform::ClearCanvas(w.canvas);
+        w.canvas = platform::ClearCanvas(w.canvas);
         HUDPAINTSPEC hps;
         hps.W = w.options.hudWidth;
         hps.H = w.options.hudHeight;

@@ -157,11 +157,12 @@ HDC CreateCanvas(int w, int h) {
     return dc;
 }
 
-void ClearCanvas(HDC dc) {
+HDC ClearCanvas(HDC dc) {
     if (Canvas *c = CanvasOf(dc)) {
         c->texts.clear();
         Defaults(c);
     }
+    return dc;
 }
 
 void CanvasTexts(HDC dc, std::vector<HudText> *texts) {
