@@ -225,7 +225,9 @@ TEST_F(LifeSupportTest, CrashUsesThePreviousStepsVerticalSpeed) {
         EXPECT_EQ(v->destroyed, c.destroyed);
         // The step goes on after a crash: the new vertical speed is read.
         EXPECT_DOUBLE_EQ(v->verticalSpeed, -0.5);
-        if (c.destroyed) EXPECT_STREQ(v->message, "Oooh no ! Crash - All crew aboard killed");
+        if (c.destroyed) {
+            EXPECT_STREQ(v->message, "Oooh no ! Crash - All crew aboard killed");
+        }
     }
 }
 

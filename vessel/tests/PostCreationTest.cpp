@@ -94,9 +94,12 @@ TEST_F(PostCreationTest, ChannelsAtTheEndsOfTheRandomRange) {
     for (const ChannelCase &c : cases) {
         SCOPED_TRACE(c.idsDraw);
         StartWorld(0.05);
-        sim::PushRandValues({c.idsDraw, c.xpdrDraw});
         ShuttlePB *v = Create();
         ASSERT_TRUE(v);
+        // Post-creation again, with the next two draws known: the docking
+        // beacon draws first, the transponder second.
+        sim::PushRandValues({c.idsDraw, c.xpdrDraw});
+        v->clbkPostCreation();
         HostVesselData *r = Rec(v);
         ASSERT_EQ(r->docks.size(), 1u);
         EXPECT_TRUE(r->docks[0].idsEnabled);
