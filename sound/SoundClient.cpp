@@ -37,6 +37,13 @@ HMODULE sonexModule = 0;
 FARPROC sonexFunctions[SX_COUNT] = {};
 int soundLogEntries = 0;
 
+// FARPROC has a different type on Windows (stdcall, no arguments); the way
+// through void (*)(void) is the one compilers accept for any function type.
+template <class F>
+F As(FARPROC p) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(p));
+}
+
 const int SOUND_ID_MAX = 59;
 const int SOUND_OPTION_MIN = 1;
 const int SOUND_OPTION_MAX = 17;
@@ -68,19 +75,19 @@ int ConnectToSonexDLL3(OBJHANDLE vessel) {
         WriteSoundLog("ERR03= unable to connect to GetMyID, Older Sonex.dll ?", "");
         return -1;
     }
-    return reinterpret_cast<GetSoundIdFunc>(sonexFunctions[SX_GET_SOUND_ID])(vessel);
+    return As<GetSoundIdFunc>(sonexFunctions[SX_GET_SOUND_ID])(vessel);
 }
 
 int SetSoundOption(int id, int option, int value) {
     FARPROC f = sonexFunctions[SX_SOUND_OPTION];
     if (!f || option < SOUND_OPTION_MIN || option > SOUND_OPTION_MAX || id < 0 || id > SOUND_ID_MAX) return 0;
-    return reinterpret_cast<SoundOptionFunc>(f)(id, option, value);
+    return As<SoundOptionFunc>(f)(id, option, value);
 }
 
 int ReplaceStockSound(int id, const char *wavPath, int stockSound) {
     FARPROC f = sonexFunctions[SX_REPLACE_STOCK];
     if (!f || id < 0 || id > SOUND_ID_MAX || !wavPath) return 0;
-    return reinterpret_cast<ReplaceStockFunc>(f)(id, wavPath, stockSound);
+    return As<ReplaceStockFunc>(f)(id, wavPath, stockSound);
 }
 
 void WriteSoundLog(const char *text1, const char *text2) {
