@@ -1,0 +1,272 @@
+// Scenario files: the simulator's own files, errors with their line, the
+// vessel's lines, and saving that reloads to the same file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "sim/tests/Probe.h"
+
+using probe::Probe;
+
+namespace {
+const double kPi = 3.14159265358979323846;
+
+std::string Data(const std::string &name) { return std::string(SIM_TEST_DATA) + "/" + name; }
+
+std::string Slurp(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(RealScenarios, EveryFileLoadsWithItsVesselsAsPlainOnes) {
+    struct Case {
+        const char *file;
+        std::vector<std::string> ships;
+        const char *focus;
+    } cases[] = {
+        {"Challenge 2 - Lunar transfer.scn", {"Luna-OB1", "GL-1"}, "GL-1"},
+        {"Challenge 4 - Entry and landing.scn", {"GL-1"}, "GL-1"},
+        {"Docked at ISS.scn", {"ISS", "Mir", "Luna-OB1", "GL-01", "GL-02", "SH-01"}, "GL-02"},
+        {"Surface impact model.scn", {"GL-01S"}, "GL-01S"},
+    };
+    for (const Case &c : cases) {
+        probe::FreshWorld();
+        sim::LoadOptions lo;
+        lo.unknownClassesAsPlain = true;
+        ASSERT_TRUE(sim::LoadScenario(Data(c.file), lo)) << sim::LastError();
+        std::vector<std::string> names;
+        for (OBJHANDLE h : sim::Vessels()) names.push_back(oapiGetVesselInterface(h)->GetName());
+        EXPECT_EQ(c.ships, names) << c.file;
+        char focus[32];
+        oapiGetObjectName(oapiGetFocusObject(), focus, sizeof focus);
+        EXPECT_STREQ(c.focus, focus);
+    }
+}
+
+TEST(RealScenarios, StandardLinesKeepTheirMeaning) {
+    probe::FreshWorld();
+    sim::LoadOptions lo;
+    lo.unknownClassesAsPlain = true;
+    ASSERT_TRUE(sim::LoadScenario(Data("Docked at ISS.scn"), lo)) << sim::LastError();
+    // "Mir" has no class of its own: its name stands for it.
+    EXPECT_STREQ("Mir", oapiGetVesselInterface(oapiGetObjectByName("Mir"))->GetClassName());
+    EXPECT_STREQ("ShuttleA", oapiGetVesselInterface(oapiGetObjectByName("SH-01"))->GetClassName());
+    // STATUS Landed: at rest on the surface; Orbiting: free.
+    EXPECT_TRUE(sim::Record(oapiGetObjectByName("SH-01"))->landed);
+    EXPECT_TRUE(sim::Record(oapiGetObjectByName("GL-01"))->landed);
+    EXPECT_NEAR(174.13 * kPi / 180, sim::Record(oapiGetObjectByName("GL-01"))->hdg, 1e-12);
+    EXPECT_FALSE(sim::Record(oapiGetObjectByName("ISS"))->landed);
+    EXPECT_EQ("586 466 0 0", sim::Record(oapiGetObjectByName("GL-02"))->navFreq);
+
+    probe::FreshWorld();
+    ASSERT_TRUE(sim::LoadScenario(Data("Challenge 2 - Lunar transfer.scn"), lo)) << sim::LastError();
+    HostVesselData *wheel = sim::Record(oapiGetObjectByName("Luna-OB1"));
+    EXPECT_TRUE(wheel->transponderEnabled);
+    EXPECT_EQ(494u, wheel->transponderChannel);
+    EXPECT_FALSE(wheel->landed);
+    EXPECT_EQ(1775769.83, wheel->pos.x);
+    EXPECT_EQ(-1544.868, wheel->vel.z);
+    EXPECT_NEAR(10 * kPi / 180, wheel->vrot.z, 1e-15);
+    EXPECT_NEAR(-80.91 * kPi / 180, sim::MatrixToEuler(wheel->rot).z, 1e-12);
+}
+
+TEST(RealScenarios, UnknownClassesAreReportedByNameAndLine) {
+    struct Case {
+        const char *file;
+        const char *error;
+    } cases[] = {
+        {"Challenge 2 - Lunar transfer.scn", ":47: unknown vessel class Wheel"},
+        {"Challenge 4 - Entry and landing.scn", ":39: unknown vessel class Deltaglider"},
+        {"Docked at ISS.scn", ":52: unknown vessel class ProjectAlpha_ISS"},
+        {"Surface impact model.scn", ":46: unknown vessel class DG-S"},
+    };
+    for (const Case &c : cases) {
+        probe::FreshWorld();
+        EXPECT_FALSE(sim::LoadScenario(Data(c.file)));
+        EXPECT_EQ(0u, sim::LastError().find(Data(c.file) + c.error)) << sim::LastError();
+        EXPECT_EQ(0u, oapiGetVesselCount());  // nothing half-loaded
+    }
+}
+
+TEST(Scenario, MalformedFilesNameTheLineAndWhatWasExpected) {
+    struct Case {
+        const char *text;
+        const char *error;
+    } cases[] = {
+        {"BEGIN_SHIPS\nA:Probe\n  STATUS Landed Moon\n", ":2: expected END after the lines of A"},
+        {"BEGIN_SHIPS\nA:Probe\nEND\n", ":1: expected END_SHIPS"},
+        {"BEGIN_SHIPS\nA:Probe\nEND_SHIPS\n", ":3: expected END after the lines of A"},
+        {"stray text\n", ":1: expected a BEGIN_ section"},
+        {"BEGIN_ENVIRONMENT\n  Body Mars\nEND_ENVIRONMENT\n", ":2: expected Body Moon or Body Earth"},
+        {"BEGIN_ENVIRONMENT\n  System Sol\n", ":1: expected END_ENVIRONMENT"},
+        {"BEGIN_FOCUS\n  Ship B\nEND_FOCUS\nBEGIN_SHIPS\nA:Probe\nEND\nEND_SHIPS\n",
+         ":2: expected the focus ship B in BEGIN_SHIPS"},
+        {"BEGIN_SHIPS\n:Probe\nEND\nEND_SHIPS\n", ":2: expected NAME:CLASS"},
+        {"BEGIN_SHIPS\nA:Probe\nEND\nA:Probe\nEND\nEND_SHIPS\n", ":4: expected a new vessel name"},
+        {"BEGIN_DESC\nno end", ":1: expected END_DESC"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        probe::FreshWorld();
+        std::string path = probe::WriteScenario("bad" + std::to_string(n++) + ".scn", c.text);
+        EXPECT_FALSE(sim::LoadScenario(path)) << c.text;
+        EXPECT_EQ(0u, sim::LastError().find(path + c.error)) << sim::LastError();
+    }
+    probe::FreshWorld();
+    EXPECT_FALSE(sim::LoadScenario("no-such-file.scn"));
+    EXPECT_NE(std::string::npos, sim::LastError().find("no-such-file.scn"));
+}
+
+TEST(Scenario, TheVesselGetsExactlyTheLinesOfItsBlock) {
+    probe::FreshWorld();
+    std::string path = probe::WriteScenario("s.scn",
+                                            "BEGIN_DESC\nEND\nEND_DESC\n\n"
+                                            "BEGIN_ENVIRONMENT\n  System Sol\n  Date MJD ;\nEND_ENVIRONMENT\n"
+                                            "BEGIN_SHIPS\n"
+                                            "A:Probe\n"
+                                            "  STATUS Landed Moon\n"
+                                            "\t GEAR 1 1.0  \n"
+                                            "  ZEMOCREW Capt-Bob 42 70 80\n"
+                                            "END\n"
+                                            "B:Probe\r\n  O2_TANK 50\r\nEND\r\n"
+                                            "C:Probe\nEND\n"
+                                            "END_SHIPS\n");
+    ASSERT_TRUE(sim::LoadScenario(path)) << sim::LastError();
+    EXPECT_EQ((std::vector<std::string>{"STATUS Landed Moon", "GEAR 1 1.0  ", "ZEMOCREW Capt-Bob 42 70 80"}),
+              sim::As<Probe>(sim::FindVessel("A"))->loaded);
+    EXPECT_EQ((std::vector<std::string>{"O2_TANK 50"}), sim::As<Probe>(sim::FindVessel("B"))->loaded);
+    EXPECT_TRUE(sim::As<Probe>(sim::FindVessel("C"))->loaded.empty());
+    // Every vessel is created before any is post-created; focus comes last.
+    std::vector<std::string> order;
+    for (const std::string &l : probe::Log())
+        if (l.compare(0, 4, "caps") == 0 || l.compare(0, 4, "post") == 0) order.push_back(l);
+    EXPECT_EQ((std::vector<std::string>{"caps A", "caps B", "caps C", "postcreation A", "postcreation B",
+                                        "postcreation C"}),
+              order);
+    EXPECT_EQ(sim::FindVessel("A"), oapiGetFocusObject());
+}
+
+TEST(Scenario, ParsesTheStandardLines) {
+    probe::FreshWorld();
+    OBJHANDLE h = sim::CreateVessel("P", "Probe");
+    VESSEL *v = oapiGetVesselInterface(h);
+    VESSELSTATUS2 vs;
+    memset(&vs, 0, sizeof vs);
+    vs.version = 2;
+    struct Case {
+        const char *line;
+        bool known;
+    } cases[] = {
+        {"STATUS Landed Moon", true}, {"POS 10.5 -20.25", true}, {"HEADING 90", true}, {"RPOS 1 2 3", true},
+        {"RVEL 4 5 6", true},         {"AROT 180 0 0", true},    {"VROT 0 0 10", true}, {"ALT 250", true},
+        {"XPDR 494", true},           {"IDS 0:560 100", true},   {"NAVFREQ 0 0", true}, {"FUEL 0.5", true},
+        {"DOCKINFO 0:0,X", true},     {"O2_TANK 50", false},     {"BASE Habana:2", false}, {"POS 1", false},
+        {"ELEMENTS 1 2 3", false},    {"RPOS 1 2 x", false},     {"", false},
+    };
+    for (const Case &c : cases) {
+        std::vector<char> buf(c.line, c.line + strlen(c.line) + 1);
+        EXPECT_EQ(c.known, v->ParseScenarioLineEx(buf.data(), &vs)) << c.line;
+    }
+    EXPECT_EQ(1, vs.status);
+    EXPECT_DOUBLE_EQ(10.5 * kPi / 180, vs.surf_lng);
+    EXPECT_DOUBLE_EQ(-20.25 * kPi / 180, vs.surf_lat);
+    EXPECT_DOUBLE_EQ(kPi / 2, vs.surf_hdg);
+    EXPECT_EQ(3, vs.rpos.z);
+    EXPECT_DOUBLE_EQ(kPi, vs.arot.x);
+    EXPECT_EQ(494u, sim::Record(h)->transponderChannel);
+    EXPECT_TRUE(sim::Record(h)->docks[0].idsEnabled);
+    EXPECT_EQ(560u, sim::Record(h)->docks[0].idsChannel);
+}
+
+// A small world with everything the standard lines describe.
+void BuildWorld() {
+    probe::g_onClassCaps = [](Probe *p) {
+        p->CreatePropellantResource(100);
+        p->CreatePropellantResource(40, 10);
+    };
+    sim::CreateOptions landed;
+    landed.lng = -33.4375;
+    landed.lat = 41.11842;
+    landed.hdg = 65;
+    OBJHANDLE k = sim::CreateVessel("KOBA1", "Probe", landed);
+    sim::CreateOptions flying;
+    flying.landed = false;
+    flying.altitude = 15000;
+    flying.lng = 1;
+    flying.velocity = _V(-3.25, 1.5, 1600.125);
+    OBJHANDLE r = sim::CreateVessel("Rescue1", "Probe", flying);
+    flying.lng = 2;
+    OBJHANDLE s = sim::CreateVessel("Spin", "Probe", flying);
+    sim::Record(s)->vrot = _V(0.01, -0.02, 0.3);
+    sim::Record(s)->rot = sim::EulerToMatrix(_V(-1e-17, 0.5, 2.5));  // a tiny negative that prints as 0
+    VESSEL *kv = oapiGetVesselInterface(k);
+    kv->EnableTransponder(true);
+    kv->SetTransponderChannel(494);
+    kv->EnableIDS(kv->GetDockHandle(0), true);
+    kv->SetIDSChannel(kv->GetDockHandle(0), 560);
+    sim::As<Probe>(k)->ownLines = {"O2_TANK 87.5", std::string("SAVEVAR01 a\xA7" "b")};
+    ASSERT_EQ(0, sim::DockVessels(r, s));
+    sim::SetFocus(k);
+}
+
+TEST(Scenario, SavingWritesTheStandardLines) {
+    probe::FreshWorld();
+    BuildWorld();
+    EXPECT_EQ((std::vector<std::string>{"STATUS Landed Moon", "POS -33.4375000 41.1184200", "HEADING 65.00",
+                                        "PRPLEVEL 0:1.000000 1:0.250000", "XPDR 494", "IDS 0:560 100",
+                                        "O2_TANK 87.5", std::string("SAVEVAR01 a\xA7" "b")}),
+              sim::SaveVesselLines(sim::FindVessel("KOBA1")));
+    std::vector<std::string> rescue = sim::SaveVesselLines(sim::FindVessel("Rescue1"));
+    ASSERT_EQ(6u, rescue.size());
+    EXPECT_EQ("STATUS Orbiting Moon", rescue[0]);
+    EXPECT_EQ("RVEL -3.2500 1.5000 1600.1250", rescue[2]);
+    EXPECT_EQ("AROT", rescue[3].substr(0, 4));
+    EXPECT_EQ("DOCKINFO 0:0,Spin", rescue[5]);
+    std::vector<std::string> spin = sim::SaveVesselLines(sim::FindVessel("Spin"));
+    // 0.3 rad/s = 17.1887 deg/s
+    EXPECT_EQ("VROT 0.5730 -1.1459 17.1887", spin[4]);
+    EXPECT_EQ("AROT 0.000 28.648 143.239", spin[3]);
+}
+
+TEST(Scenario, SaveLoadSaveGivesTheSameFile) {
+    probe::FreshWorld();
+    BuildWorld();
+    sim::Step(3);
+    std::vector<std::string> &lines = sim::CaptureTranscript();
+    ASSERT_TRUE(sim::SaveScenario("first.scn", "out/first.scn")) << sim::LastError();
+    EXPECT_EQ("[      0.15] saved out/first.scn", lines.back());
+    std::string first = Slurp("first.scn");
+    EXPECT_NE(std::string::npos, first.find("\nKOBA1:Probe\n  STATUS Landed Moon\n"));
+    EXPECT_NE(std::string::npos, first.find(std::string("  SAVEVAR01 a\xA7" "b\n")));
+
+    probe::FreshWorld();
+    probe::g_onClassCaps = [](Probe *p) {
+        p->CreatePropellantResource(100);
+        p->CreatePropellantResource(40, 10);
+    };
+    ASSERT_TRUE(sim::LoadScenario("first.scn")) << sim::LastError();
+    // The module's own lines came back to it, the 0xA7 byte unchanged.
+    EXPECT_EQ((std::vector<std::string>{"O2_TANK 87.5", std::string("SAVEVAR01 a\xA7" "b")}),
+              std::vector<std::string>(sim::As<Probe>(sim::FindVessel("KOBA1"))->loaded.end() - 2,
+                                       sim::As<Probe>(sim::FindVessel("KOBA1"))->loaded.end()));
+    sim::As<Probe>(sim::FindVessel("KOBA1"))->ownLines = {"O2_TANK 87.5", std::string("SAVEVAR01 a\xA7" "b")};
+    EXPECT_EQ(sim::FindVessel("Spin"), oapiGetVesselInterface(sim::FindVessel("Rescue1"))->GetDockStatus(
+                                           oapiGetVesselInterface(sim::FindVessel("Rescue1"))->GetDockHandle(0)));
+    ASSERT_TRUE(sim::SaveScenario("second.scn")) << sim::LastError();
+    EXPECT_EQ(first, Slurp("second.scn"));
+}
+
+TEST(Scenario, WrittenValuesPassByteForByte) {
+    probe::FreshWorld();
+    OBJHANDLE h = sim::CreateVessel("P", "Probe");
+    std::string odd = "x\xA7\xFF\x01y";
+    sim::As<Probe>(h)->ownLines = {"K " + odd};
+    std::vector<std::string> saved = sim::SaveVesselLines(h);
+    EXPECT_EQ("K " + odd, saved.back());
+}
+
+}  // namespace
