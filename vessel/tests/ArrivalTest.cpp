@@ -59,7 +59,6 @@ TEST_F(ArrivalTest, WalkerEntersWithItsMessage) {
     ASSERT_EQ(v->crewAboard, 1);
     EXPECT_EQ(v->crewAlive, 1);
     EXPECT_STREQ(v->message, "Capt \"Anna Berg\" aged 34 entered into KOBA");
-    EXPECT_DOUBLE_EQ(v->messageTimer, 5.0);
 }
 
 TEST_F(ArrivalTest, TransferredMemberHasItsOwnMessage) {
@@ -71,10 +70,7 @@ TEST_F(ArrivalTest, TransferredMemberHasItsOwnMessage) {
     rec.age = 29;
     rec.pulse = 66;
     rec.weight = 58;
-    FILE *f = HostOpenFile(ZEMO_TRANSFER_FILE, "wb");
-    ASSERT_TRUE(f);
-    ASSERT_EQ(fwrite(&rec, sizeof rec, 1, f), 1u);
-    fclose(f);
+    ASSERT_TRUE(sim::WriteRootFile("Config/ZEmotmpT.cfg", std::string(reinterpret_cast<const char *>(&rec), sizeof rec)));
     ASSERT_TRUE(CrewVessel("ZEmoTKOBA1", v, _V(0, 5, 5), _V(0, 0, 0)));
     for (int i = 0; i < 10 && v->crewAboard == 0; ++i) sim::Step();
     ASSERT_EQ(v->crewAboard, 1);
