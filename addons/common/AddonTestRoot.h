@@ -25,9 +25,16 @@ inline bool CopyIntoRoot(const std::string &from, const std::string &relPath) {
     return sim::WriteRootFile(relPath, content);
 }
 
+// The build's root: from the environment when the test runner sets it,
+// else as the build configured it (KOBA_BUILT_ROOT).
 inline std::string BuiltRoot() {
     const char *r = std::getenv("KOBA_ROOT");
-    return r ? r : "";
+    if (r && r[0]) return r;
+#if defined(KOBA_BUILT_ROOT)
+    return KOBA_BUILT_ROOT;
+#else
+    return "";
+#endif
 }
 
 // A new world in a fresh root with the given files of the built root
@@ -51,3 +58,17 @@ inline bool StartWorld(const std::string &tag, const std::vector<std::string> &b
 }
 
 }  // namespace addontest
+
+namespace addontest {
+
+// A test name from a case's description: letters and digits, the rest "_".
+inline std::string CaseName(const std::string &why) {
+    std::string out;
+    for (char c : why) out += ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) ? c : '_';
+    return out.empty() ? "case" : out;
+}
+
+}  // namespace addontest
+
+// Names the cases of a parameterised suite by their `why` field.
+#define ADDON_CASE_NAMES [](const auto &info) { return addontest::CaseName(info.param.why); }

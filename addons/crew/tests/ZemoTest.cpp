@@ -93,7 +93,8 @@ TEST_P(AddonZemoRefusal, WalkerWaitsOutsideUntilItMayEnter) {
 
 INSTANTIATE_TEST_SUITE_P(ClosedOrFull, AddonZemoRefusal,
                          ::testing::Values(Refusal{0, 4, "door closed"}, Refusal{1, 0, "no free seat"},
-                                           Refusal{1, 0.9, "0.9 seats are none"}, Refusal{0, 0, "both"}));
+                                           Refusal{1, 0.9, "0.9 seats are none"}, Refusal{0, 0, "both"}),
+                         ADDON_CASE_NAMES);
 
 TEST_F(AddonZemo, WalkerWithoutAirlockToGoToStandsStill) {
     OBJHANDLE plain = sim::CreateVesselNear("Box", "Plain", lock, _V(0, 0, 30));
@@ -125,6 +126,7 @@ struct EvaCase {
     std::string recordName;  // up to 40 bytes, written as they are (no terminator at 40)
     std::string vesselName;
     bool reads;
+    const char *why;
 };
 
 class AddonZemoEva : public AddonZemo, public ::testing::WithParamInterface<EvaCase> {
@@ -158,15 +160,16 @@ TEST_P(AddonZemoEva, NewCrewVesselTakesItsDataFromTheRecordNamedForIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, AddonZemoEva,
-    ::testing::Values(EvaCase{"ZEmo_John Doe", "ZEmo_John_Doe", true},
-                      EvaCase{"ZEmo_John Doe", "ZEmo_John_Doe1", true},      // its name was taken
-                      EvaCase{"ZEmo_John Doe", "ZEmo_John_Doe_Jr", false},
-                      EvaCase{"ZEmo_John Doe", "ZEmo_John", false},
-                      EvaCase{"ZEmo_Bob", "ZEmo_bob", false},
-                      EvaCase{"", "ZEmo_", false},
+    ::testing::Values(EvaCase{"ZEmo_John Doe", "ZEmo_John_Doe", true, "blanks as underscores"},
+                      EvaCase{"ZEmo_John Doe", "ZEmo_John_Doe1", true, "number added to a taken name"},
+                      EvaCase{"ZEmo_John Doe", "ZEmo_John_Doe_Jr", false, "longer vessel name"},
+                      EvaCase{"ZEmo_John Doe", "ZEmo_John", false, "shorter vessel name"},
+                      EvaCase{"ZEmo_Bob", "ZEmo_bob", false, "other letter case"},
+                      EvaCase{"", "ZEmo_", false, "empty record name"},
                       // 40 bytes and no terminator: only the first 39 count.
-                      EvaCase{"ZEmo_" + std::string(35, 'A'), "ZEmo_" + std::string(34, 'A'), true},
-                      EvaCase{"ZEmo_" + std::string(35, 'A'), "ZEmo_" + std::string(35, 'A'), false}));
+                      EvaCase{"ZEmo_" + std::string(35, 'A'), "ZEmo_" + std::string(34, 'A'), true, "unterminated first 39"},
+                      EvaCase{"ZEmo_" + std::string(35, 'A'), "ZEmo_" + std::string(35, 'A'), false, "unterminated all 40"}),
+    ADDON_CASE_NAMES);
 
 TEST_F(AddonZemoEva, ShortRecordIsNotRead) {
     WriteRecord("ZEmo_Bob", sizeof(TransferRecord) - 1);
@@ -218,6 +221,7 @@ TEST_F(AddonZemo, CarrierOnlyWaitsAndHasOneChildPointOfItsOwn) {
 struct SpawnCase {
     const char *name;
     const char *vesselName;  // null: refused
+    const char *why;
 };
 
 class AddonZemoSpawn : public AddonZemo, public ::testing::WithParamInterface<SpawnCase> {};
@@ -236,11 +240,14 @@ TEST_P(AddonZemoSpawn, BuildsTheWalkersNameOrRefuses) {
 const std::string NAME33(33, 'n'), NAME34(34, 'n'), VESSEL33 = "ZEmo_" + NAME33;
 
 INSTANTIATE_TEST_SUITE_P(Names, AddonZemoSpawn,
-                         ::testing::Values(SpawnCase{"Bob", "ZEmo_Bob"}, SpawnCase{"John Doe", "ZEmo_John_Doe"},
-                                           SpawnCase{"Capt-Ann Lee", "ZEmo_Capt-Ann_Lee"},
-                                           SpawnCase{NAME33.c_str(), VESSEL33.c_str()},  // 38 characters
-                                           SpawnCase{NAME34.c_str(), nullptr}, SpawnCase{"", nullptr},
-                                           SpawnCase{nullptr, nullptr}, SpawnCase{"Bad\nName", nullptr}));
+                         ::testing::Values(SpawnCase{"Bob", "ZEmo_Bob", "plain"},
+                                           SpawnCase{"John Doe", "ZEmo_John_Doe", "blank"},
+                                           SpawnCase{"Capt-Ann Lee", "ZEmo_Capt-Ann_Lee", "function code"},
+                                           SpawnCase{NAME33.c_str(), VESSEL33.c_str(), "38 characters"},
+                                           SpawnCase{NAME34.c_str(), nullptr, "39 characters"},
+                                           SpawnCase{"", nullptr, "empty"}, SpawnCase{nullptr, nullptr, "null"},
+                                           SpawnCase{"Bad\nName", nullptr, "line end"}),
+                         ADDON_CASE_NAMES);
 
 TEST_F(AddonZemo, SpawnRefusesATakenNameAndATargetWithoutAirlock) {
     ASSERT_NE(addon.spawn("Bob", 35, 70, 82, lock), nullptr);

@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Ignored{"ZEmoTRescue12", true, true, "a longer name"},
                       Ignored{"ZEmoTrescue1", true, true, "letters in another case"},
                       Ignored{"ZEmoTRescue1", false, true, "one child-side point: no crew vessel"},
-                      Ignored{"ZEmoTRescue1", true, false, "no file: nobody's data to take"}));
+                      Ignored{"ZEmoTRescue1", true, false, "no file: nobody's data to take"}),
+    ADDON_CASE_NAMES);
 
 TEST_F(AddonRescue, LeavesACarrierWaitingWhileEverySeatIsTaken) {
     std::vector<std::string> eight;
@@ -255,7 +256,9 @@ class AddonRescueSendRefusal : public AddonRescueSend, public ::testing::WithPar
 TEST_P(AddonRescueSendRefusal, KeepsTheMemberAboardAndWritesNothing) {
     Lock()->Set(GetParam().door, GetParam().seats);
     if (GetParam().removePoint) sim::Interface(lock)->DelAttachment(Lock()->point);
-    if (GetParam().dock) ASSERT_EQ(sim::DockVessels(ship, lock), 0);
+    if (GetParam().dock) {
+        ASSERT_EQ(sim::DockVessels(ship, lock), 0);
+    }
     Send();
     EXPECT_FALSE(TransferFileExists());
     EXPECT_EQ(sim::FindVessel("ZEmoTLock1"), nullptr);
@@ -267,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Docked, AddonRescueSendRefusal,
                                            SendRefusal{1, 0, true, false, "no free seat"},
                                            SendRefusal{1, 0.5, true, false, "half a seat is none"},
                                            SendRefusal{1, 4, true, true, "no airlock point"},
-                                           SendRefusal{1, 4, false, false, "nothing docked"}));
+                                           SendRefusal{1, 4, false, false, "nothing docked"}),
+                         ADDON_CASE_NAMES);
 
 TEST_F(AddonRescueSend, NobodyAboardSendsNothing) {
     OBJHANDLE empty = Ship("Rescue2");
