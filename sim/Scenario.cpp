@@ -436,11 +436,13 @@ bool Parse(const std::string &path, ScenarioFile *out) {
             ++i;
             continue;
         }
-        // A section the stand-in does not use: closed by END_<name> or END.
+        // A section the stand-in does not use: closed by END_<name>, or by a
+        // bare END (BEGIN_ExtMFD) unless it holds free text (the DESC kinds).
+        bool freeText = section.size() >= 4 && section.compare(section.size() - 4, 4, "DESC") == 0;
         for (;; ++i) {
             if (i >= lines.size()) return Fail(path, lineNo(open), "expected END_" + section);
             std::string l = Trim(lines[i]);
-            if (l == "END_" + section || l == "END") break;
+            if (l == "END_" + section || (l == "END" && !freeText)) break;
         }
         ++i;
     }

@@ -135,7 +135,8 @@ TEST_F(FileLayer, ListsMatchingFilesSortedByName) {
         // "Sub.cfg" is no file.
         {"config\\ZEMOIdConfig\\*.cfg", {"Capt.cfg", "Medi.CFG", "Pilo.cfg"}},
         {"CONFIG\\zemoidconfig\\*.CFG", {"Capt.cfg", "Medi.CFG", "Pilo.cfg"}},
-        {"config\\ZEMOIdConfig\\?api*.cfg", {"Capt.cfg"}},
+        {"config\\ZEMOIdConfig\\?apt*.cfg", {"Capt.cfg"}},
+        {"config\\ZEMOIdConfig\\?api*.cfg", {"<invalid>"}},
         {"config\\ZEMOIdConfig\\*.txt", {"notes.txt"}},
         {"config\\ZEMOIdConfig\\*", {"Capt.cfg", "Medi.CFG", "Pilo.cfg", "Sub.cfg/", "cfg", "notes.txt"}},
         {"config\\ZEMOIdConfig\\*.wav", {"<invalid>"}},

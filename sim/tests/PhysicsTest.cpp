@@ -157,9 +157,10 @@ TEST(Physics, DragSlowsAFastVesselInTheAir) {
     double dv = 0.5 * rho * 100 * 100 * 2 / 1000 * 0.01;
     v->GetHorizonAirspeedVector(hv);
     EXPECT_NEAR(100 - dv, hv.x, 1e-6);
-    // Gravity pulls down: g = GM / r^2 at 7000 m.
+    // Gravity pulls down, g = GM / r^2 at 7000 m; moving 1 m east turns the
+    // local vertical by 1 m / r, which adds v^2 dt / r to the vertical speed.
     double r = kEarthR + 7000;
-    EXPECT_NEAR(-kEarthGM / (r * r) * 0.01, hv.y, 1e-6);
+    EXPECT_NEAR(-kEarthGM / (r * r) * 0.01 + 100 * 100 * 0.01 / r, hv.y, 1e-7);
     EXPECT_NEAR(0, hv.z, 1e-9);
 }
 
@@ -185,7 +186,10 @@ TEST(Physics, AnAddedForceActsInTheNextStepOnly) {
     EXPECT_NEAR(0.05, vel.y, 1e-12);
     sim::Step();
     p->GetGlobalVel(vel);
-    EXPECT_NEAR(0.05, vel.y, 1e-12);
+    // No more push; only gravity's share along y now that the vessel is
+    // 0.005 m north: GM / r^3 * 0.005 m * 0.1 s = 4e-10 m/s.
+    EXPECT_NEAR(0.05, vel.y, 1e-9);
+    EXPECT_NE(0.05, vel.y);
     EXPECT_LT(vel.x, g0);  // still falling
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -199,6 +200,8 @@ void BuildWorld() {
     flying.lng = 1;
     flying.velocity = _V(-3.25, 1.5, 1600.125);
     OBJHANDLE r = sim::CreateVessel("Rescue1", "Probe", flying);
+    flying.lng = 1.0001;
+    OBJHANDLE mate = sim::CreateVessel("Mate", "Probe", flying);
     flying.lng = 2;
     OBJHANDLE s = sim::CreateVessel("Spin", "Probe", flying);
     sim::Record(s)->vrot = _V(0.01, -0.02, 0.3);
@@ -209,7 +212,7 @@ void BuildWorld() {
     kv->EnableIDS(kv->GetDockHandle(0), true);
     kv->SetIDSChannel(kv->GetDockHandle(0), 560);
     sim::As<Probe>(k)->ownLines = {"O2_TANK 87.5", std::string("SAVEVAR01 a\xA7" "b")};
-    ASSERT_EQ(0, sim::DockVessels(r, s));
+    ASSERT_EQ(0, sim::DockVessels(r, mate));
     sim::SetFocus(k);
 }
 
@@ -225,7 +228,7 @@ TEST(Scenario, SavingWritesTheStandardLines) {
     EXPECT_EQ("STATUS Orbiting Moon", rescue[0]);
     EXPECT_EQ("RVEL -3.2500 1.5000 1600.1250", rescue[2]);
     EXPECT_EQ("AROT", rescue[3].substr(0, 4));
-    EXPECT_EQ("DOCKINFO 0:0,Spin", rescue[5]);
+    EXPECT_EQ("DOCKINFO 0:0,Mate", rescue[5]);
     std::vector<std::string> spin = sim::SaveVesselLines(sim::FindVessel("Spin"));
     // 0.3 rad/s = 17.1887 deg/s
     EXPECT_EQ("VROT 0.5730 -1.1459 17.1887", spin[4]);
@@ -237,9 +240,11 @@ TEST(Scenario, SaveLoadSaveGivesTheSameFile) {
     BuildWorld();
     sim::Step(3);
     std::vector<std::string> &lines = sim::CaptureTranscript();
-    ASSERT_TRUE(sim::SaveScenario("first.scn", "out/first.scn")) << sim::LastError();
+    // The worlds below each live in their own root.
+    std::string firstPath = std::filesystem::absolute("first.scn").string();
+    ASSERT_TRUE(sim::SaveScenario(firstPath, "out/first.scn")) << sim::LastError();
     EXPECT_EQ("[      0.15] saved out/first.scn", lines.back());
-    std::string first = Slurp("first.scn");
+    std::string first = Slurp(firstPath);
     EXPECT_NE(std::string::npos, first.find("\nKOBA1:Probe\n  STATUS Landed Moon\n"));
     EXPECT_NE(std::string::npos, first.find(std::string("  SAVEVAR01 a\xA7" "b\n")));
 
@@ -248,13 +253,13 @@ TEST(Scenario, SaveLoadSaveGivesTheSameFile) {
         p->CreatePropellantResource(100);
         p->CreatePropellantResource(40, 10);
     };
-    ASSERT_TRUE(sim::LoadScenario("first.scn")) << sim::LastError();
+    ASSERT_TRUE(sim::LoadScenario(firstPath)) << sim::LastError();
     // The module's own lines came back to it, the 0xA7 byte unchanged.
     EXPECT_EQ((std::vector<std::string>{"O2_TANK 87.5", std::string("SAVEVAR01 a\xA7" "b")}),
               std::vector<std::string>(sim::As<Probe>(sim::FindVessel("KOBA1"))->loaded.end() - 2,
                                        sim::As<Probe>(sim::FindVessel("KOBA1"))->loaded.end()));
     sim::As<Probe>(sim::FindVessel("KOBA1"))->ownLines = {"O2_TANK 87.5", std::string("SAVEVAR01 a\xA7" "b")};
-    EXPECT_EQ(sim::FindVessel("Spin"), oapiGetVesselInterface(sim::FindVessel("Rescue1"))->GetDockStatus(
+    EXPECT_EQ(sim::FindVessel("Mate"), oapiGetVesselInterface(sim::FindVessel("Rescue1"))->GetDockStatus(
                                            oapiGetVesselInterface(sim::FindVessel("Rescue1"))->GetDockHandle(0)));
     ASSERT_TRUE(sim::SaveScenario("second.scn")) << sim::LastError();
     EXPECT_EQ(first, Slurp("second.scn"));
