@@ -377,6 +377,8 @@ void Run::WriteTelemetry(double t) {
         row.altitude = tm.altitude;
         row.airspeed = tm.airspeed;
         row.pressure = tm.pressure;
+        for (const BEACONLIGHTSPEC *b : rec->beacons)
+            if (b) row.lights += BeaconLetter(b->active, b->col ? b->col->x : 0, b->col ? b->col->y : 0, b->col ? b->col->z : 0);
         row.shelter = IsShelter(rec->className);
         if (row.shelter) row.state = ShelterStateFromLines(sim::SaveVesselLines(v));
         std::string line = TelemetryLine(row);
@@ -488,6 +490,22 @@ int main(int argc, char **argv) {
     // The simulator runs in the root: resolve the user's paths first.
     for (TimelineEvent &e : events)
         if (e.command == TimelineCommand::Save) e.savePath = AbsoluteAgainst(cwd, e.text);
+    // Output files may name folders that do not exist yet: they are made, as
+    // the HUD folder is. A folder that cannot be made stops the run before it starts.
+    for (const std::string *p : {&opt.save, &opt.telemetry}) {
+        if (p->empty()) continue;
+        fs::path parent = fs::path(AbsoluteAgainst(cwd, *p)).parent_path();
+        fs::create_directories(parent, ec);
+        if (!fs::is_directory(parent, ec)) return BadInput(*p + ": expected a file in a folder that can be made");
+    }
+    for (TimelineEvent &e : events) {
+        if (e.command != TimelineCommand::Save) continue;
+        fs::path parent = fs::path(e.savePath).parent_path();
+        fs::create_directories(parent, ec);
+        if (!fs::is_directory(parent, ec))
+            return BadInput(opt.timeline + ":" + std::to_string(e.line) + ": expected a file in a folder that can be made, got '" +
+                            e.text + "'");
+    }
     std::string hudDir = AbsoluteAgainst(cwd, opt.hudDir);
     if (!hudDir.empty()) {
         fs::create_directories(hudDir, ec);

@@ -86,14 +86,22 @@ ShelterState ShelterStateFromLines(const std::vector<std::string> &lines) {
     return st;
 }
 
+char BeaconLetter(bool active, double r, double g, double b) {
+    if (!active) return '.';
+    if (g >= 0.5 && r < 0.5 && b < 0.5) return 'G';
+    if (r >= 0.5 && g < 0.5 && b < 0.5) return 'R';
+    return 'W';
+}
+
 std::string TelemetryHeader() {
-    return "time,vessel,class,altitude_m,airspeed_mps,pressure_pa,oxygen_percent,aboard,alive,"
+    return "time,vessel,class,altitude_m,airspeed_mps,pressure_pa,lights,oxygen_percent,aboard,alive,"
            "inflation,cryogenic,state\n";
 }
 
 std::string TelemetryLine(const TelemetryRow &r) {
     std::string s = Fixed(r.time, 2) + "," + CsvField(r.vessel) + "," + CsvField(r.className) + "," +
-                    Fixed(r.altitude, 2) + "," + Fixed(r.airspeed, 3) + "," + Fixed(r.pressure, 4);
+                    Fixed(r.altitude, 2) + "," + Fixed(r.airspeed, 3) + "," + Fixed(r.pressure, 4) + "," +
+                    r.lights;
     if (r.shelter && r.state.known) {
         s += "," + Fixed(r.state.o2Level, 2) + "," + std::to_string(r.state.aboard) + "," +
              std::to_string(r.state.alive) + "," + Fixed(r.state.inflateLevel, 2) + "," +

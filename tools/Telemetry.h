@@ -26,11 +26,18 @@ struct TelemetryRow {
     std::string vessel;
     std::string className;
     double altitude = 0, airspeed = 0, pressure = 0;
-    bool shelter = false;  // the fields below only then
+    std::string lights;    // one letter a beacon, in the order they were added (BeaconLetter)
+    bool shelter = false;  // the state below only then
     ShelterState state;
 };
 
+// A beacon as one letter: '.' off, 'G' green, 'R' red, 'W' any other colour.
+char BeaconLetter(bool active, double r, double g, double b);
+
 // The header line and one row, each ending in "\n". Numbers are printed with
 // fixed decimals so that two runs give the same file.
+// Columns: time, vessel, class, altitude_m, airspeed_mps, pressure_pa, lights,
+// then for shelters oxygen_percent, aboard, alive, inflation, cryogenic and
+// state (intact or destroyed); empty for other vessels.
 std::string TelemetryHeader();
 std::string TelemetryLine(const TelemetryRow &row);

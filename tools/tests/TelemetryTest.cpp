@@ -47,7 +47,7 @@ TEST(ToolsTelemetry, LinesOfOtherKeysAreIgnored) {
 
 TEST(ToolsTelemetry, RowsOfShelterAndPlainVessel) {
     EXPECT_EQ(TelemetryHeader(),
-              "time,vessel,class,altitude_m,airspeed_mps,pressure_pa,oxygen_percent,aboard,alive,inflation,"
+              "time,vessel,class,altitude_m,airspeed_mps,pressure_pa,lights,oxygen_percent,aboard,alive,inflation,"
               "cryogenic,state\n");
     TelemetryRow r;
     r.time = 12;
@@ -56,6 +56,7 @@ TEST(ToolsTelemetry, RowsOfShelterAndPlainVessel) {
     r.altitude = 0.326;
     r.airspeed = 0;
     r.pressure = 0;
+    r.lights = "RR.R";
     r.shelter = true;
     r.state.known = true;
     r.state.o2Level = 99.5;
@@ -63,16 +64,27 @@ TEST(ToolsTelemetry, RowsOfShelterAndPlainVessel) {
     r.state.alive = 2;
     r.state.inflateLevel = 0.52;
     r.state.destroyed = 1;
-    EXPECT_EQ(TelemetryLine(r), "12.00,KOBA1,KOBA,0.33,0.000,0.0000,99.50,3,2,0.52,0,destroyed\n");
+    EXPECT_EQ(TelemetryLine(r), "12.00,KOBA1,KOBA,0.33,0.000,0.0000,RR.R,99.50,3,2,0.52,0,destroyed\n");
     TelemetryRow c;
     c.time = 0.05;
     c.vessel = "KOBA01";
     c.className = "TARN\\Bin\\KOBA_CargoLeft";
     c.altitude = 1.5;
     c.airspeed = 2.25;
-    EXPECT_EQ(TelemetryLine(c), "0.05,KOBA01,TARN\\Bin\\KOBA_CargoLeft,1.50,2.250,0.0000,,,,,,\n");
+    EXPECT_EQ(TelemetryLine(c), "0.05,KOBA01,TARN\\Bin\\KOBA_CargoLeft,1.50,2.250,0.0000,,,,,,,\n");
     c.vessel = "odd,\"name\"";
     EXPECT_EQ(TelemetryLine(c).substr(0, 22), "0.05,\"odd,\"\"name\"\"\",TA");
+}
+
+TEST(ToolsTelemetry, BeaconLetters) {
+    struct Case {
+        bool on;
+        double r, g, b;
+        char letter;
+    };
+    const Case cases[] = {{false, 0, 1, 0, '.'}, {true, 0, 1, 0, 'G'}, {true, 1, 0, 0, 'R'},
+                          {true, 1, 1, 0, 'W'},  {true, 0, 0, 1, 'W'}, {false, 1, 0, 0, '.'}};
+    for (const Case &c : cases) EXPECT_EQ(BeaconLetter(c.on, c.r, c.g, c.b), c.letter);
 }
 
 TEST(ToolsProgress, ReportsAfterTheDelayThenOnceAnInterval) {

@@ -1,0 +1,334 @@
+"""End-to-end cases: koba-sim on scenarios, with expectations worked out by
+hand from the shelter's behaviour (the derivation is beside each check).
+
+Facts used throughout (default step 0.05 s, HUD 1024 x 768):
+- line height L = 768 / 60 = 12 (integer); centred texts at x = 1024 / 2 = 512;
+  "AIRLOCK CAMERA" at y 10, the crew count at 10 + L = 22, the inflation text
+  at (5, 14L = 168), the ingress text at (5, 13L = 156);
+- a new shelter starts at inflateLevel -0.2 and gains 0.06 per simulated
+  second: 0.003 a step, so it passes 1 after 400 steps (20.00 s) and the HUD
+  percentage is 100 x level rounded, negative levels shown as 0;
+- the covers leave on the first step (-0.2 is below -0.1) under the first free
+  name KOBA01, KOBA02, ...
+"""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from kobae2e import bad_input, check, main, run, write  # noqa: E402
+
+MOON = "Shelter on the Moon"
+BANNER = " " * 27 + "DESTROYED !!!!" + " " * 32
+
+
+def scenario(ships, body="Moon", focus=None):
+    """A scenario text: ships = [(name, class, [lines])]."""
+    out = "BEGIN_ENVIRONMENT\n  System Sol\n  Date MJD 61410.5\n  Body %s\nEND_ENVIRONMENT\n\n" % body
+    if focus:
+        out += "BEGIN_FOCUS\n  Ship %s\nEND_FOCUS\n\n" % focus
+    out += "BEGIN_SHIPS\n"
+    for name, cls, lines in ships:
+        out += "%s:%s\n" % (name, cls) + "".join("  %s\n" % l for l in lines) + "END\n"
+    return out + "END_SHIPS\n"
+
+
+def landed(lng=-23.42, lat=0.67):
+    return ["STATUS Landed Moon", "POS %.7f %.7f" % (lng, lat), "HEADING 45.00"]
+
+
+def flying(alt, lng=-23.42, lat=0.67, body="Moon"):
+    return ["STATUS Orbiting %s" % body, "POS %.7f %.7f" % (lng, lat), "ALT %.3f" % alt]
+
+
+def rows(result, vessel):
+    return [r for r in result.telemetry() if r["vessel"] == vessel]
+
+
+def row_at(result, vessel, second):
+    for r in rows(result, vessel):
+        if int(float(r["time"]) + 1e-6) == second:
+            return r
+    raise AssertionError("no telemetry row of %s at %d s" % (vessel, second))
+
+
+# ---- the command line and bad input -----------------------------------------
+
+def help_and_version():
+    import subprocess
+    from kobae2e import SIM
+    for flag, want in (("--help", "usage: koba-sim run SCENARIO"), ("--version", "koba-sim ")):
+        p = subprocess.run([SIM, flag], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check(p.returncode == 0, "%s exits 0" % flag)
+        check(p.stdout.decode().startswith(want), "%s prints %r: %r" % (flag, want, p.stdout[:80]))
+        check(p.stderr == b"", "%s writes nothing on stderr" % flag)
+
+
+def bad_missing_scenario():
+    bad_input(["run", "No such scenario"], ["No such scenario", "expected a scenario file"])
+    bad_input(["run", "nowhere/x.scn"], ["nowhere/x.scn"])
+
+
+def bad_unknown_class():
+    files = {"u.scn": scenario([("KOBA1", "KOBA", landed()), ("X1", "NoSuchClass", landed(10, 0))])}
+    # Lines of the file: 1-5 environment, 6 blank, 7 BEGIN_SHIPS, 8 KOBA1:KOBA,
+    # 9-11 its lines, 12 END, 13 X1:NoSuchClass.
+    bad_input(["run", "./u.scn"], ["u.scn:13:", "NoSuchClass"], files=files)
+
+
+def bad_ship_without_end():
+    text = scenario([("KOBA1", "KOBA", landed())]).replace("END\nEND_SHIPS", "END_SHIPS")
+    bad_input(["run", "./e.scn"], ["e.scn:", "expected END"], files={"e.scn": text})
+
+
+def bad_option_values():
+    for args, mention in ((["--dt", "abc"], "--dt"), (["--dt", "0"], "--dt"), (["--until", "-1"], "--until"),
+                          (["--seed", "x1"], "--seed"), (["--hud-size", "5x5"], "--hud-size"),
+                          (["--until", "1e999"], "--until"), (["--bogus"], "--bogus")):
+        bad_input(["run", MOON] + args, [mention])
+
+
+def bad_timeline_lines():
+    cases = (
+        ("5 focus KOBA1\n7 jump KOBA1\n", "t.tml:2: expected", "jump"),
+        ("x hud\n", "t.tml:1: expected", "a time"),
+        ("# comment\n\n3 key KOBA1 Q\n", "t.tml:3: expected", "'Q'"),
+        ("1 walker Bob 35 70 to KOBA1\n", "t.tml:1: expected", "walker NAME AGE PULSE WEIGHT to VESSEL"),
+        ("1 atmosphere KOBA1 10 fast\n", "t.tml:1: expected", "'fast'"),
+        ("1 timeaccel 0\n", "t.tml:1: expected", "above 0"),
+    )
+    for text, where, what in cases:
+        bad_input(["run", MOON, "--timeline", "t.tml"], [where, what], files={"t.tml": text})
+    bad_input(["run", MOON, "--timeline", "missing.tml"], ["missing.tml", "expected a readable timeline"])
+    # A class the root does not have is known before the run starts.
+    bad_input(["run", MOON, "--timeline", "c.tml"], ["c.tml:1: expected a vessel class", "Nope"],
+              files={"c.tml": "1 create R1 Nope near KOBA1 10 0 0\n"})
+
+
+def bad_walker_without_crew_addon():
+    bad_input(["run", MOON, "--timeline", "w.tml"], ["w.tml:2: expected the crew add-on", "walker"],
+              variant="nocrew", files={"w.tml": "1 hud\n2 walker Bob 35 70 80 to KOBA1\n"})
+
+
+def runtime_event_on_missing_vessel():
+    # Vessels come and go during a run (covers, walkers), so a name can only be
+    # checked when its event is due: the run stops there with exit 1 and one
+    # line on stderr; what happened before stays on stdout.
+    r = run(["run", MOON, "--timeline", "m.tml", "--until", "10"], files={"m.tml": "1 hud\n2 focus KOBA9\n3 hud\n"},
+            expect_status=1)
+    err = r.stderr.splitlines()
+    check(len(err) == 1 and "m.tml:2: no vessel named 'KOBA9'" in err[0], "one line naming the event:\n" + r.show())
+    check(len(r.hud_at(1.0)) == 3, "the hud at 1 s was printed before the failure")
+    check(not any(t > 2.0 + 1e-6 for (t, k, x) in r.lines), "nothing after the failed event:\n" + r.show())
+
+
+# ---- the Moon shelter: covers, inflation, lights ------------------------------
+
+def moon_covers():
+    # Both covers are created on the first step, under the same first free name.
+    r = run(["run", MOON, "--until", "3"])
+    creates = r.at(0.05, "create")
+    check(("create", "KOBA01 TARN\\Bin\\KOBA_CargoLeft") in creates and
+          ("create", "KOBA01 TARN\\Bin\\KOBA_CargoRight") in creates,
+          "two covers named KOBA01 at 0.05 s, got %r" % creates)
+    check(len(r.kinds("create")) == 3, "the shelter and its two covers, no more: %r" % r.kinds("create"))
+
+
+def moon_deploy():
+    tml = "1 hud\n10 hud\n19.9 hud\n20.2 hud\n"
+    r = run(["run", MOON, "--timeline", "d.tml", "--until", "25", "--telemetry", "telemetry.csv"],
+            files={"d.tml": tml})
+    # The crew add-on of this root is current: no notice on the debug line.
+    check(r.kinds("debug") == [], "no debug line with a current crew add-on: %r" % r.kinds("debug"))
+    # Inflation on the HUD. At 1 s the level is -0.2 + 0.06 = -0.14 (shown 0 %);
+    # 10 s: -0.2 + 0.6 = 0.4 -> 40 %; 19.9 s: 0.994 -> 99 %; 20.2 s: 1.012, inflated.
+    green = "#008000"
+    for t, pct in ((1.0, 0), (10.0, 40), (19.9, 99)):
+        check(r.hud_at(t) == [(512, 10, "center", green, "", "AIRLOCK CAMERA"),
+                              (512, 22, "center", green, "", "0 crews aboard"),
+                              (5, 168, "left", green, "", "KOBA INFLATING PLEASE WAIT %d%%" % pct)],
+              "HUD at %.1f s: %r" % (t, r.hud_at(t)))
+    check(r.hud_at(20.2) == [(512, 10, "center", green, "", "AIRLOCK CAMERA"),
+                             (512, 22, "center", green, "", "0 crews aboard"),
+                             (5, 156, "left", green, "", "INGRESS CREW TO RESCUE (up to 3, max 4 not recommended)")],
+          "ingress page once inflated: %r" % r.hud_at(20.2))
+    # Lights: all four dark while folded; once past 1, beacons 1 to 3 green on
+    # and the red 4 off. Inflation keeps growing: at 21 s -0.2 + 1.26 = 1.06.
+    before, after = row_at(r, "KOBA1", 19), row_at(r, "KOBA1", 21)
+    check(before["lights"] == "....", "lights at 19 s: %r" % before)
+    check(after["lights"] == "GGG.", "lights at 21 s: %r" % after)
+    check(after["inflation"] == "1.06" and after["state"] == "intact" and after["oxygen_percent"] == "100.00",
+          "shelter at 21 s: %r" % after)
+    check(all(x["state"] == "intact" for x in rows(r, "KOBA1")), "the shelter stays intact")
+
+
+def until_zero_saves_at_once():
+    # No step: every line is stamped 0.00, the covers stay aboard, and the save
+    # holds the shelter's start values: O2_TANK 100.00, then one SAVEVAR00 line
+    # with inflateLevel -0.20 (index 0), cryoActive 0 (1), destroyed 0 (2).
+    r = run(["run", MOON, "--until", "0", "--save", "out/zero.scn"])
+    check(all(t == 0.0 for (t, k, x) in r.lines), "only time 0.00 lines:\n" + r.show())
+    check(r.kinds("create") == [(0.0, "KOBA1 KOBA")], "no cover without a step: %r" % r.kinds("create"))
+    check(r.kinds("saved") == [(0.0, "out/zero.scn")], "saved under the name given: %r" % r.kinds("saved"))
+    with open(os.path.join(r.work, "out", "zero.scn"), encoding="latin-1") as f:
+        text = f.read()
+    check("KOBA1:KOBA" in text, "the shelter's block:\n" + text)
+    block = text.split("KOBA1:KOBA", 1)[1].split("\nEND", 1)[0]
+    check(re.search(r"^\s*O2_TANK 100\.00$", block, re.M), "O2_TANK line:\n" + block)
+    check(re.search(r"^\s*SAVEVAR00 0\xa7-0\.20,1\xa70,2\xa70,$", block, re.M), "SAVEVAR00 line:\n" + block)
+
+
+def user_paths_are_resolved_where_the_user_is():
+    # The simulator works in its root; the user's relative paths still mean
+    # the folder koba-sim was started in.
+    r = run(["run", "./mine/s.scn", "--until", "1", "--save", "out/s2.scn", "--telemetry", "t/x.csv",
+             "--timeline", "mine/t.tml"],
+            files={"mine/s.scn": scenario([("KOBA7", "KOBA", landed())]), "mine/t.tml": "0.5 save mid.scn\n"})
+    for rel in ("out/s2.scn", "t/x.csv", "mid.scn"):
+        check(os.path.isfile(os.path.join(r.work, rel)), "%s written in the user's folder" % rel)
+
+
+def quiet_run_writes_only_files():
+    r = run(["run", MOON, "--until", "3", "--quiet", "--telemetry", "telemetry.csv", "--hud-dir", "hud"])
+    check(r.stdout == b"" and r.stderr == "", "nothing printed:\n" + r.show())
+    # One frame a simulated second: the steps at 0.05, 1, 2 and 3 s begin a new second.
+    check(sorted(os.listdir(os.path.join(r.work, "hud"))) ==
+          ["hud-000000.svg", "hud-000001.svg", "hud-000002.svg", "hud-000003.svg"],
+          "frames: %r" % os.listdir(os.path.join(r.work, "hud")))
+    check(len(rows(r, "KOBA1")) == 4, "a telemetry row a second")
+
+
+def same_input_same_transcript():
+    a = run(["run", MOON, "--until", "5", "--seed", "7"])
+    b = run(["run", MOON, "--until", "5", "--seed", "7"])
+    check(a.stdout == b.stdout, "two runs print the same transcript")
+
+
+# ---- hazards -------------------------------------------------------------------
+
+def landing_hard_and_gentle():
+    # Free fall from rest on the Moon, g = GM / R^2 = 4.9048695e12 / 1737400^2
+    # = 1.625 m/s^2. The touchdown points are 0.326 m below the centre, so from
+    # a centre height h the fall is h - 0.326 and the impact speed
+    # sqrt(2 g (h - 0.326)): h 1 -> 1.48, h 4 -> 3.46, h 7 -> 4.66, h 20 -> 7.98 m/s.
+    # Above 4 m/s (the vertical speed of the step before contact) it crashes.
+    # The longest fall (19.67 m) takes sqrt(2 x 19.67 / 1.625) = 4.9 s.
+    cases = ((1.0, False), (4.0, False), (7.0, True), (20.0, True))
+    ships = [("KOBA%d" % (i + 1), "KOBA", flying(h, lng=-23.42 + 0.5 * i)) for i, (h, _) in enumerate(cases)]
+    # The HUD is drawn once a step, for the focus vessel: one vessel a step.
+    tml = "".join("%.1f focus KOBA%d\n%.1f hud\n" % (8 + 0.1 * i, i + 1, 8 + 0.1 * i) for i in range(len(cases)))
+    r = run(["run", "./land.scn", "--timeline", "l.tml", "--until", "10", "--telemetry", "telemetry.csv"],
+            files={"land.scn": scenario(ships, focus="KOBA1"), "l.tml": tml})
+    for i, (h, crash) in enumerate(cases):
+        name = "KOBA%d" % (i + 1)
+        last = row_at(r, name, 10)
+        check(last["state"] == ("destroyed" if crash else "intact"), "%s dropped from %g m: %r" % (name, h, last))
+        check(float(last["altitude_m"]) < 1.0, "%s is down at 10 s: %r" % (name, last))
+        t = 8 + 0.1 * i
+        mine = [x for (k, x) in r.at(t, "hud")]
+        check(mine and all(x.startswith(name + " ") for x in mine), "the HUD at %.1f s is %s's: %r" % (t, name, mine))
+        if crash:
+            # The wreck's HUD is the banner alone, black on banner red, centred at (512, 384).
+            check(mine == ['%s 512 384 center #000000 opaque #C80000 "%s"' % (name, BANNER)],
+                  "banner of %s: %r" % (name, mine))
+        else:
+            # Still unfolding: -0.2 + 0.06 x 8.1 = 0.286 -> 29 % (8.0 s: 28 %).
+            pct = round(100 * (-0.2 + 0.06 * t))
+            check(mine[-1] == '%s 5 168 left #008000 "KOBA INFLATING PLEASE WAIT %d%%"' % (name, pct),
+                  "%s still inflating: %r" % (name, mine))
+    # The crash switches the air conditioning off through sound option 13.
+    offs = [x for (t, x) in r.kinds("sound") if re.fullmatch(r"SoundOption3 \d+ 13 0", x)]
+    check(len(offs) == 2, "two crashes, two sound option 13 off: %r" % offs)
+
+
+def heating_from_pressure_and_airspeed():
+    # T = v^3 x 1.5 x p x 0.5 / 2950000128; at v = 7000 m/s that is
+    # 2.5725e11 / 2950000128 = 87.2034 per pascal. Shown above 10 (red, second
+    # line of the HUD at y 10 + 2L = 34, with the degree sign 0xB0); above 856
+    # the shelter burns. p 0.01 is not above the 0.01 threshold: no heating.
+    cases = ((0.01, None), (0.1, None), (0.2, "17.44"), (1.0, "87.20"), (9.8, "854.59"), (9.9, "burn"),
+             (10.0, "burn"))
+    ships = [("KOBA%d" % (i + 1), "KOBA", landed(-23.42 + 0.5 * i)) for i in range(len(cases))]
+    tml = ""
+    for i, (p, _) in enumerate(cases):
+        tml += "5 atmosphere KOBA%d %g 7000\n" % (i + 1, p)
+    # One HUD a step: 5.0, 5.1, ... (the override stays until switched off).
+    for i in range(len(cases)):
+        tml += "%.1f focus KOBA%d\n%.1f hud\n" % (5 + 0.1 * i, i + 1, 5 + 0.1 * i)
+    tml += "6 atmosphere KOBA4 off\n7 focus KOBA4\n7 hud\n"
+    r = run(["run", "./heat.scn", "--timeline", "h.tml", "--until", "8", "--telemetry", "telemetry.csv"],
+            files={"heat.scn": scenario(ships, focus="KOBA1"), "h.tml": tml})
+    for i, (p, want) in enumerate(cases):
+        name = "KOBA%d" % (i + 1)
+        mine = [x for (k, x) in r.at(5 + 0.1 * i, "hud")]
+        check(mine and all(x.startswith(name + " ") for x in mine), "%s's HUD: %r" % (name, mine))
+        warn = [x for x in mine if "Reentry temperature warning" in x]
+        state = row_at(r, name, 7)["state"]
+        if want is None:
+            check(warn == [] and state == "intact", "%s at %g Pa: no warning: %r" % (name, p, mine))
+        elif want == "burn":
+            check(state == "destroyed", "%s at %g Pa burns: %r" % (name, p, state))
+            check(len(mine) == 1 and "DESTROYED !!!!" in mine[0], "%s shows the banner: %r" % (name, mine))
+        else:
+            expect = '%s 512 34 center #FF0000 "Reentry temperature warning: %sC\xb0"' % (name, want)
+            check(warn == [expect], "%s at %g Pa: %r" % (name, p, warn))
+            check(state == "intact", "%s survives %g Pa" % (name, p))
+    # Without the override the Moon has no air: the warning is gone.
+    later = [x for (k, x) in r.at(7.0, "hud") if "Reentry" in x]
+    check(later == [], "no warning once the override is off: %r" % later)
+
+
+# ---- the crew add-on's installation --------------------------------------------
+
+def crew_addon_missing():
+    # Without the add-on the crew system never becomes ready, and every step
+    # writes the same error on the debug line: printed once, when it first
+    # changes, at the first step.
+    r = run(["run", MOON, "--until", "30"], variant="nocrew")
+    check(r.kinds("debug") == [(0.05, '"KOBA ERROR ZEMO 2.0 not properly initialised in your code."')],
+          "debug lines: %r" % r.kinds("debug"))
+
+
+def crew_addon_outdated():
+    # Version 1.5 is below 2.0: the notice runs until system time 20 (set-up at
+    # 0 + 20 s; system time advances 0.05 a step at time acceleration 1).
+    # remaining = 20 - t. While above 5: the download text when t mod 15 < 10
+    # (t below 10), the short text for t from 10 to 15; from 15 on it blinks:
+    # shown while t mod 1 < 0.75, emptied for the last quarter of each second;
+    # once past 20 it is emptied for good.
+    r = run(["run", MOON, "--until", "30"], variant="outdated")
+    d = r.kinds("debug")
+    check(d, "the notice is shown")
+    long_text = re.compile(r'^"KOBA require \\"Zemo\\" ver 2\.0 or higher\. Download at \S+ \((\d+)\)"$')
+    short_text = re.compile(r'^"Your version of ZEMO is outdated \((-?\d+)\)"$')
+    check(d[0][0] == 0.05 and long_text.match(d[0][1]) and long_text.match(d[0][1]).group(1) == "20",
+          "first notice at 0.05 s with 19.95 rounded to 20: %r" % (d[0],))
+    for t, text in d:
+        if t < 9.99:
+            check(long_text.match(text), "download text before 10 s: %r at %.2f" % (text, t))
+        elif t < 14.99:
+            check(short_text.match(text), "short text from 10 to 15 s: %r at %.2f" % (text, t))
+    # Counting down: the numbers never go up.
+    numbers = [int((long_text.match(x) or short_text.match(x)).group(1)) for (t, x) in d if x != '""']
+    check(numbers == sorted(numbers, reverse=True), "the count goes down: %r" % numbers)
+    # Off at 15.75, 16.75, 17.75 and 18.75 and back on at the next whole
+    # second; off again at 19.75, which is for good: whether the line flashes
+    # "(0)" at 20.00 depends on the last bit of the summed system time, so the
+    # last change may be at 19.75 or at 20.00 / 20.05.
+    empties = [t for (t, x) in d if x == '""']
+    blink = [t for t in empties if t < 19.5]
+    check(len(blink) == 4 and all(abs(t - round(t) + 0.25) < 0.06 for t in blink) and blink[0] > 15.5,
+          "four blinks off at 15.75 ... 18.75: %r" % blink)
+    check(d[-1][1] == '""' and 19.7 <= d[-1][0] <= 20.1, "emptied for good at 20 s: %r" % (d[-1],))
+    check(not [x for (t, x) in d if 19.0 < t < 19.7 and x == '""'], "shown from 19.00 to 19.75: %r" % d[-4:])
+
+
+CASES = {f.__name__: f for f in (
+    help_and_version, bad_missing_scenario, bad_unknown_class, bad_ship_without_end, bad_option_values,
+    bad_timeline_lines, bad_walker_without_crew_addon, runtime_event_on_missing_vessel, moon_covers, moon_deploy,
+    until_zero_saves_at_once, user_paths_are_resolved_where_the_user_is, quiet_run_writes_only_files,
+    same_input_same_transcript, landing_hard_and_gentle, heating_from_pressure_and_airspeed,
+    crew_addon_missing, crew_addon_outdated)}
+
+if __name__ == "__main__":
+    main(CASES)
