@@ -17,7 +17,7 @@ void RegisterAddonModule() {
     sim::RegisterNativeModule("Zemo.dll", {{ZEMO_ACTION_EXPORT, (void *)&GetBlock}});
 }
 
-class ActionAreas : public ::testing::Test {
+class CrewActionAreas : public ::testing::Test {
 protected:
     void SetUp() override {
         memset(&block, 0, sizeof(block));
@@ -37,7 +37,7 @@ protected:
     uint32_t owner = 0;
 };
 
-TEST_F(ActionAreas, DeclaringTwiceUpdatesInPlace) {
+TEST_F(CrewActionAreas, DeclaringTwiceUpdatesInPlace) {
     ASSERT_EQ(Declare(55, 2.0, 0, "action_activated.wav", "Uncryogenize completed"), 1);
     EXPECT_EQ(crew->actionTable, &block);
     const ActionArea &a = block.records[0];
@@ -64,7 +64,7 @@ TEST_F(ActionAreas, DeclaringTwiceUpdatesInPlace) {
     EXPECT_EQ(crew->actionAreaCount, 1);
 }
 
-TEST_F(ActionAreas, Refusals) {
+TEST_F(CrewActionAreas, Refusals) {
     EXPECT_EQ(Declare(1, 0.5), 0);
     EXPECT_EQ(Declare(1, 0.999), 0);
     EXPECT_EQ(block.usedCount, 0);
@@ -76,7 +76,7 @@ TEST_F(ActionAreas, Refusals) {
     EXPECT_EQ(fresh.GetTriggeredActionArea(), -1);
 }
 
-TEST_F(ActionAreas, FreeRecordsAreFoundAndOthersLeftAlone) {
+TEST_F(CrewActionAreas, FreeRecordsAreFoundAndOthersLeftAlone) {
     for (int i = 0; i < 3; i++) {
         block.records[i].inUse = 1;
         block.records[i].ownerVessel = owner + 1;  // another vessel
@@ -93,7 +93,7 @@ TEST_F(ActionAreas, FreeRecordsAreFoundAndOthersLeftAlone) {
     EXPECT_EQ(crew->actionAreaCount, 1);
 }
 
-TEST_F(ActionAreas, AVesselAddsAtMost31Areas) {
+TEST_F(CrewActionAreas, AVesselAddsAtMost31Areas) {
     for (int id = 0; id < 31; id++) ASSERT_EQ(Declare(id), 1) << id;
     EXPECT_EQ(Declare(31), 0);
     EXPECT_EQ(Declare(0, 5.0), 0);  // nor updates one after that
@@ -106,7 +106,7 @@ TEST_F(ActionAreas, AVesselAddsAtMost31Areas) {
     EXPECT_EQ(block.records[31].ownerVessel, HandleToU32(h2));
 }
 
-TEST_F(ActionAreas, TextsAreCutToTheirFields) {
+TEST_F(CrewActionAreas, TextsAreCutToTheirFields) {
     std::string sound(150, 's'), text(80, 't');
     ASSERT_EQ(Declare(7, 2.0, 0, sound.c_str(), text.c_str()), 1);
     EXPECT_EQ(strlen(block.records[0].soundFile), 98u);  // a new record
@@ -117,7 +117,7 @@ TEST_F(ActionAreas, TextsAreCutToTheirFields) {
     EXPECT_EQ(block.records[0].addonPrivate[0], 0);
 }
 
-TEST(ActionAreasAddon, OutdatedAddonRegistersNothing) {
+TEST(CrewActionAreasAddon, OutdatedAddonRegistersNothing) {
     memset(&block, 0, sizeof(block));
     ASSERT_TRUE(StartCrewWorld(ADDON_CURRENT));
     ASSERT_TRUE(sim::WriteRootFile("Meshes/ZEmo/ver.dtf", "1.9"));
@@ -130,7 +130,7 @@ TEST(ActionAreasAddon, OutdatedAddonRegistersNothing) {
     EXPECT_EQ(block.records[0].inUse, 0);
 }
 
-TEST(ActionAreasAddon, MissingModuleOrExportIsRetried) {
+TEST(CrewActionAreasAddon, MissingModuleOrExportIsRetried) {
     memset(&block, 0, sizeof(block));
     ASSERT_TRUE(StartCrewWorld());
     OBJHANDLE h = MakeReadyVessel("Shelter", 1, 4);
@@ -147,7 +147,7 @@ TEST(ActionAreasAddon, MissingModuleOrExportIsRetried) {
     EXPECT_EQ(c.actionTable, &block);
 }
 
-TEST_F(ActionAreas, SwitchingOnAndOff) {
+TEST_F(CrewActionAreas, SwitchingOnAndOff) {
     EXPECT_EQ(crew->SetActionAreaActive(55, 1), 0);  // no block yet
     ASSERT_EQ(Declare(54), 1);
     ASSERT_EQ(Declare(55), 1);
@@ -172,7 +172,7 @@ TEST_F(ActionAreas, SwitchingOnAndOff) {
     EXPECT_EQ(block.usedCount, ACTION_AREA_RECORDS);
 }
 
-TEST_F(ActionAreas, OneEventPerTrigger) {
+TEST_F(CrewActionAreas, OneEventPerTrigger) {
     EXPECT_EQ(crew->GetTriggeredActionArea(), -1);  // no block yet
     ASSERT_EQ(Declare(55), 1);
     EXPECT_EQ(crew->GetTriggeredActionArea(), -1);  // nothing pending

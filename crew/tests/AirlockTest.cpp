@@ -17,7 +17,7 @@ void ExpectVec(const VECTOR3 &v, double x, double y, double z) {
     EXPECT_EQ(v.z, z);
 }
 
-class Airlock : public ::testing::Test {
+class CrewAirlockRecord : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(StartCrewWorld());
@@ -30,7 +30,7 @@ protected:
     CrewAirlock &rec = airlockTable[5];
 };
 
-TEST_F(Airlock, StartValues) {
+TEST_F(CrewAirlockRecord, StartValues) {
     EXPECT_EQ(rec.dockIndex, 0);
     EXPECT_EQ(rec.incomingVessel, nullptr);
     EXPECT_EQ(rec.deleteOnIngress, 1);
@@ -47,7 +47,7 @@ TEST_F(Airlock, StartValues) {
     EXPECT_EQ(Host(h)->attachments.size(), 0u);
 }
 
-TEST(AirlockInit, Failures) {
+TEST(CrewAirlockInit, Failures) {
     ASSERT_TRUE(StartCrewWorld(ADDON_MISSING));
     OBJHANDLE h = MakeVessel("Shelter");
     CrewAirlock &rec = airlockTable[0];
@@ -64,7 +64,7 @@ TEST(AirlockInit, Failures) {
     EXPECT_EQ(rec.InitAirlock(h), 1);
 }
 
-TEST_F(Airlock, DeclarationRefusals) {
+TEST_F(CrewAirlockRecord, DeclarationRefusals) {
     const float nan = std::nanf("");
     struct Case {
         int door;
@@ -93,7 +93,7 @@ TEST_F(Airlock, DeclarationRefusals) {
     EXPECT_EQ(unbound.DeclareAirlock(0, -1, 1, -1, 3, 1, 2.5f), -1);
 }
 
-TEST_F(Airlock, PublishesNineNumbers) {
+TEST_F(CrewAirlockRecord, PublishesNineNumbers) {
     // Values set before the declaration are lost.
     EXPECT_EQ(rec.SetFreeSeats(5), -1);
     EXPECT_EQ(rec.SetAuxCount(7), -1);
@@ -128,7 +128,7 @@ TEST_F(Airlock, PublishesNineNumbers) {
     ExpectVec(p->rot, 1, 0, 3);
 }
 
-TEST_F(Airlock, DoorBeforeAndAfterDeclaration) {
+TEST_F(CrewAirlockRecord, DoorBeforeAndAfterDeclaration) {
     EXPECT_EQ(rec.SetDoorState(0), 1);  // already 0: nothing to do
     EXPECT_EQ(Host(h)->attachments.size(), 0u);
     EXPECT_EQ(rec.SetDoorState(1), -1);  // no point to publish it on
@@ -139,7 +139,7 @@ TEST_F(Airlock, DoorBeforeAndAfterDeclaration) {
     EXPECT_EQ(FindPoint(h, "ZEmo")->rot.x, 1.0);
 }
 
-TEST(AirlockDocked, FreeSeatsOfTheDockedVessel) {
+TEST(CrewAirlockDocked, FreeSeatsOfTheDockedVessel) {
     ASSERT_TRUE(StartCrewWorld());
     OBJHANDLE a = MakeReadyVessel("A", 1, 4);
     OBJHANDLE b = MakeReadyVessel("B", 1, 4, _V(0, 0, 6));
@@ -170,7 +170,7 @@ TEST(AirlockDocked, FreeSeatsOfTheDockedVessel) {
     EXPECT_EQ(rec.GetDockedFreeSeats(0), -1);
 }
 
-TEST_F(Airlock, IncomingNameLosesItsPrefix) {
+TEST_F(CrewAirlockRecord, IncomingNameLosesItsPrefix) {
     struct Case {
         const char *stored;
         int len;
@@ -198,7 +198,7 @@ TEST_F(Airlock, IncomingNameLosesItsPrefix) {
 
 // Once all 100 records are handed out, a new vessel takes over the record of
 // a vessel that no longer exists; while all of them live, it gets none.
-TEST(AirlockTable, RecordsOfDeletedVesselsAreTakenOver) {
+TEST(CrewAirlockTable, RecordsOfDeletedVesselsAreTakenOver) {
     ASSERT_TRUE(StartCrewWorld());
     OBJHANDLE vessels[AIRLOCK_RECORDS];
     for (int i = 0; i < AIRLOCK_RECORDS; i++) {
@@ -232,7 +232,7 @@ TEST(AirlockTable, RecordsOfDeletedVesselsAreTakenOver) {
 
 // A manager whose Init failed owns no record: declaring its airlock must not
 // reach the record the next vessel claims.
-TEST(AirlockTable, FailedInitClaimsNothing) {
+TEST(CrewAirlockTable, FailedInitClaimsNothing) {
     ASSERT_TRUE(StartCrewWorld(ADDON_MISSING));
     OBJHANDLE a = MakeVessel("A");
     CrewManager &failed = TestVessel(a)->crew;

@@ -73,6 +73,7 @@ OBJHANDLE MakeVessel(const std::string &name, VECTOR3 globalPos) {
         HostVesselData *r = Host(h);
         r->pos = AtAnchor(globalPos);
         r->vel = _V(0, 0, 0);
+        r->rot = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         r->landed = false;
     }
     return h;
@@ -114,6 +115,8 @@ OBJHANDLE MakeZemo(const std::string &name, VECTOR3 globalPos, bool walkerPoint,
     if (!h) return 0;
     HostVesselData *r = Host(h);
     r->pos = AtAnchor(globalPos);
+    r->vel = _V(0, 0, 0);
+    r->rot = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     r->landed = false;
     if (walkerPoint)
         sim::Interface(h)->CreateAttachment(true, _V(age, pulse, weight), _V(0, 0, 0), _V(0, 0, 0), "Z-Em",

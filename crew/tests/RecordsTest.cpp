@@ -8,7 +8,7 @@
 
 namespace {
 
-class Records : public ::testing::Test {
+class CrewRecords : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(StartCrewWorld());
@@ -34,7 +34,7 @@ protected:
     CrewManager *crew = nullptr;
 };
 
-TEST_F(Records, SaveWritesOneWordPerMember) {
+TEST_F(CrewRecords, SaveWritesOneWordPerMember) {
     EXPECT_TRUE(CrewLines().empty());
     EXPECT_EQ(crew->SaveCrew(nullptr), 0);
     ASSERT_EQ(crew->AddMember("Ann Lee", 35, 70, 80, "Capt"), 1);
@@ -48,7 +48,7 @@ TEST_F(Records, SaveWritesOneWordPerMember) {
     EXPECT_EQ(CrewLines(), want);
 }
 
-TEST_F(Records, SaveAndReloadGivesTheSameRoster) {
+TEST_F(CrewRecords, SaveAndReloadGivesTheSameRoster) {
     ASSERT_EQ(crew->AddMember("Jean Luc", 35, 70, 80, "Capt"), 1);
     ASSERT_EQ(crew->AddMember("Dead Dan", 40, 70, 90, "Doc"), 1);
     ASSERT_EQ(crew->SetCrewPulse(1, 0), 1);       // dead
@@ -79,7 +79,7 @@ TEST_F(Records, SaveAndReloadGivesTheSameRoster) {
     EXPECT_EQ(oapiGetEmptyMass(h2), TEST_EMPTY_MASS + 85.0);
 }
 
-TEST_F(Records, AcceptedLines) {
+TEST_F(CrewRecords, AcceptedLines) {
     ASSERT_EQ(Load("BEGIN"), 0);  // the first line empties the roster
     struct Case {
         const char *line;
@@ -117,7 +117,7 @@ TEST_F(Records, AcceptedLines) {
     EXPECT_EQ(crew->crewLinesLoaded, (int)(sizeof(cases) / sizeof(cases[0])));
 }
 
-TEST_F(Records, RefusedLinesLeaveNoTrace) {
+TEST_F(CrewRecords, RefusedLinesLeaveNoTrace) {
     ASSERT_EQ(Load("ZEMOCREW Capt-Ann-35-70-80"), 1);
     std::string longWord = "ZEMOCREW Capt-Bo-35-70-80-" + std::string(400, 'x');
     const char *cases[] = {
@@ -156,7 +156,7 @@ TEST_F(Records, RefusedLinesLeaveNoTrace) {
     EXPECT_EQ(Load("ZEMOCREW Capt-Cy-35-70-80"), 1);  // the rest of the block is still read
 }
 
-TEST_F(Records, FirstLineEmptiesTheRosterWhateverItHolds) {
+TEST_F(CrewRecords, FirstLineEmptiesTheRosterWhateverItHolds) {
     ASSERT_EQ(crew->AddMember("Old One", 30, 70, 70, ""), 1);
     ASSERT_EQ(crew->AddMember("Old Two", 30, 70, 80, ""), 1);
     ASSERT_EQ(oapiGetEmptyMass(h), 650.0);
@@ -177,7 +177,7 @@ TEST_F(Records, FirstLineEmptiesTheRosterWhateverItHolds) {
     EXPECT_EQ(PublishedSeats(), 2.0);
 }
 
-TEST_F(Records, LinesBeyondTheSeatsArePassedOn) {
+TEST_F(CrewRecords, LinesBeyondTheSeatsArePassedOn) {
     const char *lines[] = {"ZEMOCREW -A-30-70-70", "ZEMOCREW -B-30-70-70", "ZEMOCREW -C-30-70-70",
                            "ZEMOCREW -D-30-70-70"};
     double seatsAfter[] = {3, 2, 1, 0};
@@ -190,7 +190,7 @@ TEST_F(Records, LinesBeyondTheSeatsArePassedOn) {
     EXPECT_EQ(oapiGetEmptyMass(h), TEST_EMPTY_MASS + 280.0);
 }
 
-TEST(RecordsNotReady, NothingIsReadOrWritten) {
+TEST(CrewRecordsNotReady, NothingIsReadOrWritten) {
     ASSERT_TRUE(StartCrewWorld());
     OBJHANDLE h = MakeVessel("Half");
     CrewManager &c = TestVessel(h)->crew;

@@ -9,7 +9,7 @@
 
 namespace {
 
-class Roster : public ::testing::Test {
+class CrewRoster : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(StartCrewWorld());
@@ -31,7 +31,7 @@ protected:
 
 // Every operation gives its not-ready result, both on a manager never
 // started and on one whose airlock was never declared.
-TEST(RosterNotReady, EveryOperationRefuses) {
+TEST(CrewRosterNotReady, EveryOperationRefuses) {
     ASSERT_TRUE(StartCrewWorld());
     OBJHANDLE h = MakeVessel("Half");
     ASSERT_NE(h, nullptr);
@@ -61,7 +61,7 @@ TEST(RosterNotReady, EveryOperationRefuses) {
     EXPECT_EQ(oapiGetEmptyMass(h), TEST_EMPTY_MASS);
 }
 
-TEST_F(Roster, AddMemberClampsAgePulseAndWeight) {
+TEST_F(CrewRoster, AddMemberClampsAgePulseAndWeight) {
     struct Case {
         int age, pulse, weight;
         int wantAge, wantPulse;
@@ -84,7 +84,7 @@ TEST_F(Roster, AddMemberClampsAgePulseAndWeight) {
     }
 }
 
-TEST_F(Roster, NamesAndCodesAreCutAndCleaned) {
+TEST_F(CrewRoster, NamesAndCodesAreCutAndCleaned) {
     struct Case {
         const char *name, *code;
         const char *wantName, *wantCode;
@@ -106,7 +106,7 @@ TEST_F(Roster, NamesAndCodesAreCutAndCleaned) {
     EXPECT_EQ(crew->AddMember(nullptr, 30, 70, 70, "Capt"), 0);
 }
 
-TEST_F(Roster, FullVesselRefusesWithoutChangingMass) {
+TEST_F(CrewRoster, FullVesselRefusesWithoutChangingMass) {
     const char *names[] = {"A", "B", "C", "D"};
     for (const char *n : names) ASSERT_EQ(crew->AddMember(n, 30, 70, 70, ""), 1);
     // 500 + 4 x 70 = 780
@@ -118,7 +118,7 @@ TEST_F(Roster, FullVesselRefusesWithoutChangingMass) {
     EXPECT_EQ(PublishedSeats(), 0.0);
 }
 
-TEST_F(Roster, MassFollowsTheRoster) {
+TEST_F(CrewRoster, MassFollowsTheRoster) {
     EXPECT_EQ(crew->crewMass, 0.0);
     ASSERT_EQ(crew->AddMember("Ann", 30, 70, 70, ""), 1);
     EXPECT_EQ(oapiGetEmptyMass(h), 570.0);
@@ -128,7 +128,7 @@ TEST_F(Roster, MassFollowsTheRoster) {
     EXPECT_EQ(crew->crewMass, 0.0);
 }
 
-TEST_F(Roster, RemovalMovesTheLastMemberIntoTheGap) {
+TEST_F(CrewRoster, RemovalMovesTheLastMemberIntoTheGap) {
     struct Case {
         const char *remove, *want;
     } cases[] = {{"a", "C,B"}, {"C", "A,B"}, {"B", "A,C"}};
@@ -151,7 +151,7 @@ TEST_F(Roster, RemovalMovesTheLastMemberIntoTheGap) {
     }
 }
 
-TEST_F(Roster, RemoveMemberRefusals) {
+TEST_F(CrewRoster, RemoveMemberRefusals) {
     ASSERT_EQ(crew->RemoveMember("Ann"), 0);  // empty roster
     ASSERT_EQ(crew->AddMember("Ann", 30, 70, 70, ""), 1);
     std::string forty(40, 'A');
@@ -163,7 +163,7 @@ TEST_F(Roster, RemoveMemberRefusals) {
     }
 }
 
-TEST_F(Roster, PulseIsHeldWithinItsRange) {
+TEST_F(CrewRoster, PulseIsHeldWithinItsRange) {
     ASSERT_EQ(crew->AddMember("Ann", 30, 70, 70, ""), 1);
     struct Case {
         int slot, pulse, result, want;
@@ -184,7 +184,7 @@ TEST_F(Roster, PulseIsHeldWithinItsRange) {
     EXPECT_STREQ(crew->GetCrewName(1), "");
 }
 
-TEST_F(Roster, LookupsByNameIgnoreCase) {
+TEST_F(CrewRoster, LookupsByNameIgnoreCase) {
     EXPECT_EQ(crew->GetAgeByName("Ann Lee"), -1);              // empty roster
     EXPECT_STREQ(crew->GetFunctionByName("Ann Lee"), "");
     ASSERT_EQ(crew->AddMember("Ann Lee", 35, 70, 80, "Capt"), 1);
@@ -200,7 +200,7 @@ TEST_F(Roster, LookupsByNameIgnoreCase) {
     EXPECT_STREQ(crew->GetFunctionByName(forty.c_str()), "");
 }
 
-TEST_F(Roster, SeatCount) {
+TEST_F(CrewRoster, SeatCount) {
     EXPECT_EQ(crew->SetMaxSeats(0), 0);
     EXPECT_EQ(crew->SetMaxSeats(101), 0);
     EXPECT_EQ(crew->maxSeats, 4);
@@ -220,7 +220,7 @@ TEST_F(Roster, SeatCount) {
 
 // After every change the point holds maxSeats - crewCount free seats and an
 // aux count of 0.
-TEST_F(Roster, SeatsArePublishedAfterEveryChange) {
+TEST_F(CrewRoster, SeatsArePublishedAfterEveryChange) {
     // The declaration published the record's start values, then the seats.
     struct Step {
         const char *what;
@@ -250,7 +250,7 @@ TEST_F(Roster, SeatsArePublishedAfterEveryChange) {
     }
 }
 
-TEST_F(Roster, DoorStateFollowsTheAirlock) {
+TEST_F(CrewRoster, DoorStateFollowsTheAirlock) {
     EXPECT_EQ(crew->doorState, 1);
     EXPECT_EQ(crew->SetDoorState(0), 1);
     EXPECT_EQ(crew->doorState, 0);
@@ -262,7 +262,7 @@ TEST_F(Roster, DoorStateFollowsTheAirlock) {
     EXPECT_EQ(FindPoint(h, "ZEmo")->rot.x, 1.0);
 }
 
-TEST(Sanitise, OnlyLettersDigitsAndSpacesStay) {
+TEST(CrewSanitise, OnlyLettersDigitsAndSpacesStay) {
     struct Case {
         const char *in, *out;
     } cases[] = {

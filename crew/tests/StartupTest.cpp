@@ -37,7 +37,7 @@ const char *const kBuiltInRows[16] = {
     "Tech|zemo/zemoTECH|technician",  "Spe|zemo/zemoTECH|mission specialist",
 };
 
-TEST(FunctionTable, BuiltInRowsWithoutFiles) {
+TEST(CrewFunctionTable, BuiltInRowsWithoutFiles) {
     ASSERT_TRUE(StartCrewWorld());
     StartFirstVessel();
     ASSERT_EQ(functionCount, 17);
@@ -60,7 +60,7 @@ TEST(FunctionTable, BuiltInRowsWithoutFiles) {
     }
 }
 
-TEST(FunctionTable, FileRowComesFirstAndWins) {
+TEST(CrewFunctionTable, FileRowComesFirstAndWins) {
     ASSERT_TRUE(StartCrewWorld());
     WriteIdFile("zemoSCI-astronomer-Ast.cfg");
     OBJHANDLE h = StartFirstVessel();
@@ -72,7 +72,7 @@ TEST(FunctionTable, FileRowComesFirstAndWins) {
 }
 
 // 13 file rows (14 in all) still get the built-in rows; 14 file rows do not.
-TEST(FunctionTable, BuiltInRowsOnlyWhileFewFileRows) {
+TEST(CrewFunctionTable, BuiltInRowsOnlyWhileFewFileRows) {
     struct Case {
         int files, wantCount;
         const char *captMesh;
@@ -98,7 +98,7 @@ TEST(FunctionTable, BuiltInRowsOnlyWhileFewFileRows) {
     }
 }
 
-TEST(FunctionTable, FileScanStopsAt253Rows) {
+TEST(CrewFunctionTable, FileScanStopsAt253Rows) {
     ASSERT_TRUE(StartCrewWorld());
     for (int i = 0; i < 260; i++) {
         char name[64];
@@ -111,7 +111,7 @@ TEST(FunctionTable, FileScanStopsAt253Rows) {
     EXPECT_EQ(functionMeshes[253][0], '\0');
 }
 
-TEST(FunctionTable, FileNames) {
+TEST(CrewFunctionTable, FileNames) {
     struct Case {
         const char *name;
         const char *row;  // null: no row
@@ -140,7 +140,7 @@ TEST(FunctionTable, FileNames) {
     }
 }
 
-TEST(FunctionTable, RefusedNamesAreSkippedAndTheScanGoesOn) {
+TEST(CrewFunctionTable, RefusedNamesAreSkippedAndTheScanGoesOn) {
     ASSERT_TRUE(StartCrewWorld());
     // Listed in name order: a, b, c, d.
     WriteIdFile("a-bad.cfg");
@@ -155,14 +155,14 @@ TEST(FunctionTable, RefusedNamesAreSkippedAndTheScanGoesOn) {
     EXPECT_EQ(Row(3), kBuiltInRows[0]);
 }
 
-TEST(FunctionTable, MissingFolderLeavesBuiltInRows) {
+TEST(CrewFunctionTable, MissingFolderLeavesBuiltInRows) {
     ASSERT_TRUE(sim::ResetTestWorld());
     ASSERT_TRUE(sim::WriteRootFile("Modules/ZEmo.dll", "x"));
     BuildFunctionTable();
     EXPECT_EQ(functionCount, 17);
 }
 
-TEST(Startup, InitSetsTheStartState) {
+TEST(CrewStartup, InitSetsTheStartState) {
     ASSERT_TRUE(StartCrewWorld());
     EXPECT_EQ(TestVessel(MakeVessel("Null"))->crew.Init(nullptr), -1);
     EXPECT_EQ(crewManagerCount, 0);
@@ -208,7 +208,7 @@ TEST(Startup, InitSetsTheStartState) {
     EXPECT_EQ(functionCount, 17);
 }
 
-TEST(Startup, MissingAddonShowsTheErrorOnEveryStep) {
+TEST(CrewStartup, MissingAddonShowsTheErrorOnEveryStep) {
     ASSERT_TRUE(StartCrewWorld(ADDON_MISSING));
     OBJHANDLE h = MakeVessel("Shelter");
     CrewManager &c = TestVessel(h)->crew;
@@ -222,7 +222,7 @@ TEST(Startup, MissingAddonShowsTheErrorOnEveryStep) {
     }
 }
 
-TEST(Startup, AddonVersion) {
+TEST(CrewStartup, AddonVersion) {
     struct Case {
         const char *file;  // null: no version file
         float want;
@@ -258,7 +258,7 @@ TEST(Startup, AddonVersion) {
 // With an outdated add-on the notice runs for the first 20 s of system time:
 // the download line for 10 s of every 15, the short line for the other 5,
 // blinking (0.75 s on, 0.25 s off) in the last 5 s, then gone for good.
-TEST(Startup, VersionNoticeOverTime) {
+TEST(CrewStartup, VersionNoticeOverTime) {
     ASSERT_TRUE(StartCrewWorld(ADDON_OUTDATED, 0.25));  // 0.25 s steps: exact times
     OBJHANDLE h = MakeReadyVessel("Shelter", 1, 4);
     CrewManager &c = TestVessel(h)->crew;
@@ -299,7 +299,7 @@ TEST(Startup, VersionNoticeOverTime) {
     EXPECT_STREQ(oapiDebugString(), "other");
 }
 
-TEST(Startup, NoNoticeForACurrentAddon) {
+TEST(CrewStartup, NoNoticeForACurrentAddon) {
     ASSERT_TRUE(StartCrewWorld(ADDON_CURRENT));
     OBJHANDLE h = MakeReadyVessel("Shelter", 1, 4);
     CrewManager &c = TestVessel(h)->crew;
@@ -310,7 +310,7 @@ TEST(Startup, NoNoticeForACurrentAddon) {
     EXPECT_STREQ(oapiDebugString(), "");
 }
 
-TEST(Startup, MissingVersionFileCountsAsOutdated) {
+TEST(CrewStartup, MissingVersionFileCountsAsOutdated) {
     ASSERT_TRUE(StartCrewWorld(ADDON_MISSING));
     ASSERT_TRUE(sim::WriteRootFile("Modules/ZEmo.dll", "stand-in"));
     OBJHANDLE h = MakeReadyVessel("Shelter", 1, 4);

@@ -1,0 +1,367 @@
+// Crew leaving: every result of EvaCrewMember and CreateCrewVessel, the names
+// built, the file written, the kick and placement, the rotation, and a member
+// who must stay aboard when the host or the file fails.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "crew/CrewEva.h"
+#include "crew/tests/CrewTestWorld.h"
+
+namespace {
+
+const double kHalfPi = 1.5707963267948966;
+
+void ExpectNear(const VECTOR3 &v, double x, double y, double z) {
+    EXPECT_NEAR(v.x, x, 1e-9);
+    EXPECT_NEAR(v.y, y, 1e-9);
+    EXPECT_NEAR(v.z, z, 1e-9);
+}
+
+void ExpectRows(const MATRIX3 &m, const double want[9]) {
+    const double *got = &m.m11;
+    for (int i = 0; i < 9; i++) EXPECT_NEAR(got[i], want[i], 1e-12) << "element " << i;
+}
+
+bool FileExists(const char *winPath) {
+    FILE *f = HostOpenFile(winPath, "rb");
+    if (!f) return false;
+    fclose(f);
+    return true;
+}
+
+class CrewEva : public ::testing::Test {
+protected:
+    void SetUp() override {
+        refuseZemoVessels = false;
+        ASSERT_TRUE(StartCrewWorld());
+        h = MakeReadyVessel("Shelter", 1, 4);
+        ASSERT_NE(h, nullptr);
+        crew = &TestVessel(h)->crew;
+        ASSERT_EQ(crew->SetEvaPlacement(_V(0, 1, 1.7), _V(0, 0, 0)), 1);
+    }
+    // A second crew vessel docked at port 0, 6 m ahead, its door as given.
+    OBJHANDLE DockRescue(int door = 1, int seats = 4) {
+        OBJHANDLE r = MakeReadyVessel("Rescue", door, seats, _V(0, 0, 6));
+        EXPECT_NE(r, nullptr);
+        EXPECT_EQ(sim::DockVessels(h, r), 0);
+        return r;
+    }
+    int ZemoVessels() {
+        int n = 0;
+        for (OBJHANDLE v : sim::Vessels())
+            if (Host(v)->className == "ZEmo") n++;
+        return n;
+    }
+    OBJHANDLE h = nullptr;
+    CrewManager *crew = nullptr;
+};
+
+TEST_F(CrewEva, RefusalsBeforeAnythingIsCreated) {
+    std::string forty(40, 'a');
+    EXPECT_EQ(crew->EvaCrewMember("Nobody"), EVA_NOBODY_ABOARD);  // nobody aboard: 0 for any name
+    ASSERT_EQ(crew->AddMember("John Doe", 30, 70, 80, ""), 1);
+    EXPECT_EQ(crew->EvaCrewMember(nullptr), EVA_NO_SUCH_MEMBER);
+    EXPECT_EQ(crew->EvaCrewMember(forty.c_str()), EVA_NO_SUCH_MEMBER);
+    EXPECT_EQ(crew->EvaCrewMember("Jane Doe"), EVA_NO_SUCH_MEMBER);
+
+    snprintf(crew->lastDepartedName, sizeof(crew->lastDepartedName), "earlier");
+    ASSERT_EQ(crew->SetDoorState(0), 1);
+    EXPECT_EQ(crew->EvaCrewMember("John Doe"), EVA_DOOR_CLOSED);
+    EXPECT_STREQ(crew->GetLastDepartedName(), "");
+
+    CrewManager fresh;
+    EXPECT_EQ(fresh.EvaCrewMember("John Doe"), EVA_NOT_READY);
+
+    EXPECT_EQ(crew->GetCrewCount(), 1);
+    EXPECT_EQ(ZemoVessels(), 0);
+    EXPECT_FALSE(FileExists(ZEMO_EVA_FILE));
+}
+
+TEST_F(CrewEva, WalkerLeavesWithItsFile) {
+    ASSERT_EQ(crew->AddMember("John Doe", 30, 70, 80, "Capt"), 1);
+    ASSERT_EQ(crew->AddMember("Ann", 25, 72, 60, ""), 1);
+    EXPECT_EQ(crew->EvaCrewMember("JOHN DOE"), EVA_LEFT);  // any letter case
+    EXPECT_STREQ(crew->GetLastDepartedName(), "John Doe");
+    ASSERT_EQ(crew->GetCrewCount(), 1);
+    EXPECT_STREQ(crew->GetCrewName(0), "Ann");
+    EXPECT_EQ(oapiGetEmptyMass(h), TEST_EMPTY_MASS + 60.0);
+    EXPECT_EQ(FindPoint(h, "ZEmo")->rot.z, 3.0);
+
+    OBJHANDLE w = sim::FindVessel("ZEmo_Capt-John_Doe");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Host(w)->className, "ZEmo");
+    // The walker found its file in place when it was created.
+    ZemoTestVessel *z = sim::As<ZemoTestVessel>(w);
+    ASSERT_TRUE(z->sawEvaFile);
+    EXPECT_STREQ(z->evaFile.crewName, "ZEmo_Capt-John Doe");  // blanks as they are
+    EXPECT_STREQ(z->evaFile.meshName, "zemo/zemop");
+    EXPECT_EQ(z->evaFile.age, 30);
+    EXPECT_EQ(z->evaFile.pulse, 70);
+    EXPECT_EQ(z->evaFile.recordValue, 100);
+    EXPECT_EQ(z->evaFile.weight, 80);
+    EXPECT_EQ(z->evaFile.reserved1, 0);
+    EXPECT_EQ(z->evaFile.reserved2, 0);
+    for (size_t i = strlen(z->evaFile.crewName); i < sizeof(z->evaFile.crewName); i++)
+        EXPECT_EQ(z->evaFile.crewName[i], '\0');
+    // Only a walker's own point: the module adds "Z-Em" to carriers only.
+    EXPECT_EQ(CountPoints(w, "Z-Em", true), 0);
+}
+
+TEST_F(CrewEva, NamesAreMadeUnique) {
+    for (int i = 0; i < 3; i++) ASSERT_EQ(crew->AddMember("John Doe", 30, 70, 80, ""), 1);
+    for (int i = 0; i < 3; i++) ASSERT_EQ(crew->EvaCrewMember("John Doe"), EVA_LEFT);
+    EXPECT_NE(sim::FindVessel("ZEmo_John_Doe"), nullptr);
+    EXPECT_NE(sim::FindVessel("ZEmo_John_Doe1"), nullptr);
+    EXPECT_NE(sim::FindVessel("ZEmo_John_Doe2"), nullptr);
+    EXPECT_EQ(crew->GetCrewCount(), 0);
+}
+
+TEST_F(CrewEva, VesselNames) {
+    MakeVessel("Taken", _V(0, 100, 0));
+    MakeVessel("Taken1", _V(0, 110, 0));
+    MakeVessel("A_b", _V(0, 120, 0));
+    struct Case {
+        const char *base, *want;
+    } cases[] = {
+        {"Free Name", "Free_Name"},
+        {"Taken", "Taken2"},
+        {"A b", "A_b1"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdef", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ab"},  // 38
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        char out[64];
+        MakeCrewVesselName(c.base, out, sizeof(out));
+        EXPECT_STREQ(out, c.want) << c.base;
+    }
+}
+
+TEST_F(CrewEva, KickAndPlacement) {
+    ASSERT_EQ(crew->AddMember("Bo", 30, 70, 80, ""), 1);
+    HostVesselData *self = Host(h);
+    // Turned a quarter about global x: R has rows (1,0,0), (0,0,-1), (0,1,0),
+    // so the vessel's +z axis points along global -y. It moves at 10 m/s
+    // along global x and turns at (0.2, -0.1, 0) rad/s.
+    const double turned[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+    memcpy(&self->rot, turned, sizeof(turned));
+    self->vel = _V(10, 0, 0);
+    sim::Interface(h)->SetAngularVel(_V(0.2, -0.1, 0));
+    ASSERT_EQ(crew->EvaCrewMember("Bo"), EVA_LEFT);
+    HostVesselData *w = Host(sim::FindVessel("ZEmo_Bo"));
+    ASSERT_NE(w, nullptr);
+    // kick = 5 x (0.2 + 0.1) = 1.5 m/s along the vessel's +z, that is global -y.
+    ExpectNear(w->vel, 10, -1.5, 0);
+    // Exit point (0, 1, 1.7) of the vessel frame: R (0, 1, 1.7) = (0, -1.7, 1).
+    VECTOR3 p = self->pos;
+    ExpectNear(w->pos, p.x, p.y - 1.7, p.z + 1);
+    EXPECT_FALSE(w->landed);
+    ExpectRows(w->rot, turned);  // no extra rotation
+}
+
+TEST_F(CrewEva, ExtraVelocityAndNoOffset) {
+    CrewAirlock &rec = airlockTable[crew->airlockIndex];
+    VECTOR3 extra = _V(1, 2, 3);
+    ASSERT_EQ(rec.CreateCrewVessel("Cy", 30, 100, 70, 80, "zemo/zemo", nullptr, nullptr, &extra),
+              CREW_VESSEL_EVA);
+    HostVesselData *w = Host(sim::FindVessel("ZEmo_Cy"));
+    ASSERT_NE(w, nullptr);
+    ExpectNear(w->vel, 1, 2, 3);  // no spin: the extra velocity alone
+    ExpectNear(w->pos, Host(h)->pos.x, Host(h)->pos.y, Host(h)->pos.z);
+}
+
+TEST_F(CrewEva, OutOfRangeValuesAreReplaced) {
+    CrewAirlock &rec = airlockTable[crew->airlockIndex];
+    struct Case {
+        int age, recordValue, pulse;
+        int wantAge, wantRecord, wantPulse;
+    } cases[] = {
+        {130, 5000, 150, 41, 100, 60},
+        {-1, -1, -1, 41, 100, 60},
+        {0, 0, 0, 0, 0, 0},
+        {120, 4000, 140, 120, 4000, 140},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.age);
+        ASSERT_EQ(rec.CreateCrewVessel("Dee", c.age, c.recordValue, c.pulse, 77, "m", nullptr, nullptr,
+                                       nullptr),
+                  CREW_VESSEL_EVA);
+        TransferRecord r;
+        ASSERT_TRUE(ReadRecordFile(ZEMO_EVA_FILE, &r));
+        EXPECT_EQ(r.age, c.wantAge);
+        EXPECT_EQ(r.recordValue, c.wantRecord);
+        EXPECT_EQ(r.pulse, c.wantPulse);
+        EXPECT_EQ(r.weight, 77);
+    }
+}
+
+TEST(CrewEvaMath, MatrixProduct) {
+    MATRIX3 a = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    MATRIX3 b = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+    MATRIX3 out;
+    MatrixMultiply(&out, &a, &b);
+    // Row 1: 1*9+2*6+3*3 = 30, 1*8+2*5+3*2 = 24, 1*7+2*4+3*1 = 18; and so on.
+    const double want[9] = {30, 24, 18, 84, 69, 54, 138, 114, 90};
+    ExpectRows(out, want);
+}
+
+TEST_F(CrewEva, RotationTurnsAboutTheVesselsOwnAxes) {
+    struct Case {
+        double start[9];
+        VECTOR3 angles;
+        double want[9];
+    } cases[] = {
+        {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+        // X(pi/2) has rows (1,0,0), (0,0,1), (0,-1,0).
+        {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {kHalfPi, 0, 0}, {1, 0, 0, 0, 0, 1, 0, -1, 0}},
+        // X Y Z at pi/2 each: X Y = rows (0,0,1), (-1,0,0), (0,-1,0); times Z
+        // (rows (0,1,0), (-1,0,0), (0,0,1)) gives (0,0,1), (0,-1,0), (1,0,0).
+        {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {kHalfPi, kHalfPi, kHalfPi}, {0, 0, 1, 0, -1, 0, 1, 0, 0}},
+        // R x Y, not Y x R: R = X(pi/2), Y(pi/2) = rows (0,0,1), (0,1,0), (-1,0,0).
+        {{1, 0, 0, 0, 0, 1, 0, -1, 0}, {0, kHalfPi, 0}, {0, 0, 1, -1, 0, 0, 0, -1, 0}},
+    };
+    CrewAirlock &rec = airlockTable[crew->airlockIndex];
+    OBJHANDLE t = MakeVessel("Turned", _V(0, 40, 0));
+    for (const Case &c : cases) {
+        memcpy(&Host(t)->rot, c.start, sizeof(c.start));
+        rec.RotateVessel(c.angles, t);
+        ExpectRows(Host(t)->rot, c.want);
+    }
+    rec.RotateVessel(_V(1, 1, 1), nullptr);  // no vessel: nothing happens
+}
+
+TEST_F(CrewEva, EvaRotationIsApplied) {
+    ASSERT_EQ(crew->SetEvaPlacement(_V(0, 1, 1.7), _V(kHalfPi, 0, 0)), 1);
+    ASSERT_EQ(crew->AddMember("Eve", 30, 70, 80, ""), 1);
+    ASSERT_EQ(crew->EvaCrewMember("Eve"), EVA_LEFT);
+    const double want[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+    ExpectRows(Host(sim::FindVessel("ZEmo_Eve"))->rot, want);
+}
+
+TEST_F(CrewEva, TransferToTheDockedVessel) {
+    OBJHANDLE r = DockRescue();
+    ASSERT_EQ(crew->AddMember("John Doe", 30, 70, 80, "Capt"), 1);
+    memset(transferRecord.meshName, 0, sizeof(transferRecord.meshName));
+    snprintf(transferRecord.meshName, sizeof(transferRecord.meshName), "earlier");
+    EXPECT_EQ(crew->EvaCrewMember("john doe"), EVA_TRANSFERRED);
+    EXPECT_STREQ(crew->GetLastDepartedName(), "John Doe");
+    EXPECT_EQ(crew->GetCrewCount(), 0);
+    EXPECT_EQ(FindPoint(h, "ZEmo")->rot.z, 4.0);
+
+    OBJHANDLE c = sim::FindVessel("ZEmoTRescue");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Host(c)->className, "ZEmo");
+    // In the middle of the rescue vessel's box: x -1..1, y -1..3, z 1..2.5.
+    VECTOR3 rp = Host(r)->pos;
+    ExpectNear(Host(c)->pos, rp.x, rp.y + 1.0, rp.z + 1.75);
+    const sim::AttachmentRecord *z = FindPoint(c, "Z-Em", true);
+    ASSERT_NE(z, nullptr);
+    ExpectNear(z->pos, 30, 70, 80);
+    EXPECT_EQ(Host(c)->attachments.size(), 2u);  // its own point and "Z-Em"
+
+    TransferRecord t;
+    ASSERT_TRUE(ReadRecordFile(ZEMO_TRANSFER_FILE, &t));
+    EXPECT_STREQ(t.crewName, "ZEmo_Capt-John Doe");
+    EXPECT_STREQ(t.meshName, "earlier");  // not filled by a transfer
+    EXPECT_EQ(t.age, 30);
+    EXPECT_EQ(t.pulse, 70);
+    EXPECT_EQ(t.recordValue, 100);
+    EXPECT_EQ(t.weight, 80);
+    EXPECT_EQ(sim::As<ZemoTestVessel>(c)->sawEvaFile, false);  // no EVA file was written
+}
+
+TEST_F(CrewEva, DockedVesselRefusals) {
+    ASSERT_EQ(crew->AddMember("Ann", 30, 70, 80, ""), 1);
+    OBJHANDLE r = DockRescue(0, 4);  // door closed
+    EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_DOCKED_DOOR_CLOSED);
+    EXPECT_EQ(airlockTable[crew->airlockIndex].CreateCrewVessel("Ann", 30, 100, 70, 80, "m", nullptr,
+                                                                 nullptr, nullptr),
+              CREW_VESSEL_DOOR_CLOSED);
+    EXPECT_FALSE(FileExists(ZEMO_TRANSFER_FILE));
+
+    ASSERT_EQ(TestVessel(r)->crew.SetDoorState(1), 1);
+    ASSERT_EQ(TestVessel(r)->crew.SetMaxSeats(1), 1);
+    ASSERT_EQ(TestVessel(r)->crew.AddMember("Full", 30, 70, 80, ""), 1);
+    EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_DOCKED_FULL);
+    EXPECT_EQ(crew->EvaCrewMember("Not Aboard"), EVA_DOCKED_FULL);  // seats come before the name
+
+    // No "ZEmo" point on the docked vessel.
+    for (sim::AttachmentRecord &p : Host(r)->attachments) p.label = "other";
+    EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_DOCKED_NO_POINT);
+    EXPECT_EQ(airlockTable[crew->airlockIndex].CreateCrewVessel("Ann", 30, 100, 70, 80, "m", nullptr,
+                                                                 nullptr, nullptr),
+              CREW_VESSEL_NO_POINT);
+
+    EXPECT_EQ(crew->GetCrewCount(), 1);
+    EXPECT_EQ(ZemoVessels(), 0);
+}
+
+// Of two "ZEmo" points the first open one is used.
+TEST_F(CrewEva, TransferUsesTheFirstOpenAirlock) {
+    OBJHANDLE r = DockRescue(0, 4);  // its own point: door closed, 4 seats
+    sim::Interface(r)->CreateAttachment(false, _V(10, 12, 0), _V(2, 4, 6), _V(1, 0, 4), "ZEmo", false);
+    ASSERT_EQ(crew->AddMember("Ann", 30, 70, 80, ""), 1);
+    EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_TRANSFERRED);
+    OBJHANDLE c = sim::FindVessel("ZEmoTRescue");
+    ASSERT_NE(c, nullptr);
+    // Centre of the second box: ((10+12)/2, (0+2)/2, (4+6)/2) = (11, 1, 5).
+    VECTOR3 rp = Host(r)->pos;
+    ExpectNear(Host(c)->pos, rp.x + 11, rp.y + 1, rp.z + 5);
+}
+
+// The mended faults: whenever the crew vessel or its file cannot be made,
+// the member stays aboard and the result is -6.
+TEST_F(CrewEva, HostRefusingTheWalkerKeepsTheMemberAboard) {
+    ASSERT_EQ(crew->AddMember("Ann", 30, 70, 80, ""), 1);
+    refuseZemoVessels = true;
+    EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_NOT_READY);
+    refuseZemoVessels = false;
+    EXPECT_EQ(crew->GetCrewCount(), 1);
+    EXPECT_STREQ(crew->GetLastDepartedName(), "");
+    EXPECT_EQ(oapiGetEmptyMass(h), TEST_EMPTY_MASS + 80.0);
+    EXPECT_EQ(ZemoVessels(), 0);
+    EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_LEFT);  // and leaves once the host can
+}
+
+TEST_F(CrewEva, HostRefusingTheCarrierKeepsTheMemberAboard) {
+    DockRescue();
+    ASSERT_EQ(crew->AddMember("Ann", 30, 70, 80, ""), 1);
+    refuseZemoVessels = true;
+    EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_NOT_READY);
+    refuseZemoVessels = false;
+    EXPECT_EQ(crew->GetCrewCount(), 1);
+    // No file waits for a carrier that does not exist.
+    EXPECT_FALSE(FileExists(ZEMO_TRANSFER_FILE));
+}
+
+TEST_F(CrewEva, UnwritableFileKeepsTheMemberAboard) {
+    struct Case {
+        bool docked;
+        const char *blocked;  // made a folder, so it cannot be opened for writing
+    } cases[] = {{false, "Config/ZEmotmp.cfg"}, {true, "Config/ZEmotmpT.cfg"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.blocked);
+        ASSERT_TRUE(StartCrewWorld());
+        h = MakeReadyVessel("Shelter", 1, 4);
+        crew = &TestVessel(h)->crew;
+        if (c.docked) DockRescue();
+        ASSERT_EQ(mkdir(c.blocked, 0755), 0);
+        ASSERT_EQ(crew->AddMember("Ann", 30, 70, 80, ""), 1);
+        EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_NOT_READY);
+        EXPECT_EQ(crew->GetCrewCount(), 1);
+        EXPECT_EQ(ZemoVessels(), 0);
+    }
+}
+
+TEST_F(CrewEva, NoInterfaceIsRefused) {
+    CrewAirlock rec = airlockTable[crew->airlockIndex];
+    rec.vesselInterface = nullptr;
+    EXPECT_EQ(rec.CreateCrewVessel("Ann", 30, 100, 70, 80, "m", nullptr, nullptr, nullptr),
+              CREW_VESSEL_HOST_FAILED);
+    EXPECT_EQ(ZemoVessels(), 0);
+}
+
+}  // namespace
