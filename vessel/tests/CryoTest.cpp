@@ -195,3 +195,18 @@ TEST_F(CryoTest, WithoutSoundTheProgramStillRuns) {
     v->DestroyVessel("x");
     EXPECT_EQ(v->destroyed, 1);
 }
+
+TEST_F(CryoTest, DockingThroughTheHostWakesTheCrewAndUndockingDoesNot) {
+    ShuttlePB *v = Inflated();
+    ASSERT_TRUE(v);
+    ShuttlePB *other = Create("Other");
+    ASSERT_TRUE(other);
+    v->SetCryogenic(1);
+    v->SetAttitudeMode(RCS_NONE);
+    ASSERT_EQ(sim::DockVessels(other->GetHandle(), v->GetHandle()), 0);
+    EXPECT_EQ(v->cryoActive, 0);
+    EXPECT_EQ(v->GetAttitudeMode(), RCS_ROT);
+    v->SetCryogenic(1);
+    ASSERT_TRUE(sim::UndockVessel(other->GetHandle()));
+    EXPECT_EQ(v->cryoActive, 1);
+}

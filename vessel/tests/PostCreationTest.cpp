@@ -108,3 +108,21 @@ TEST_F(PostCreationTest, ChannelsAtTheEndsOfTheRandomRange) {
         EXPECT_EQ(r->transponderChannel, c.xpdr);
     }
 }
+
+TEST_F(PostCreationTest, GenericCockpitHidesTheHostsIndicators) {
+    ShuttlePB *v = Create();
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->clbkLoadGenericCockpit());
+    EXPECT_EQ(sim::DefNavDisplay(), 0);
+    EXPECT_EQ(sim::DefRcsDisplay(), 0);
+}
+
+TEST_F(PostCreationTest, EveryCreationDrawsNewChannels) {
+    sim::PushRandValues({0.1, 0.5, 0.25});
+    ShuttlePB *v = Create();
+    ASSERT_TRUE(v);
+    // The airlock's scan timer takes the first draw at set-up; post-creation
+    // then takes 0.5 and 0.25: 315 and int(157.5) = 157.
+    EXPECT_EQ(Rec(v)->docks[0].idsChannel, 315u);
+    EXPECT_EQ(Rec(v)->transponderChannel, 157u);
+}
