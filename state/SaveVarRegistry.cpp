@@ -94,10 +94,14 @@ void SaveVarRegistry::SaveState(void *scn) {
         }
         if (!indexedVar[i] || indexedType[i] == SAVEVAR_NONE) continue;
         char item[ITEM_SIZE];
+        int n;
         if (indexedType[i] == SAVEVAR_INT)
-            snprintf(item, sizeof item, "%i%c%i,", i, ITEM_MARK, *(int *)indexedVar[i]);
+            n = snprintf(item, sizeof item, "%i%c%i,", i, ITEM_MARK, *(int *)indexedVar[i]);
         else
-            snprintf(item, sizeof item, "%i%c%.2f,", i, ITEM_MARK, *(double *)indexedVar[i]);
+            n = snprintf(item, sizeof item, "%i%c%.2f,", i, ITEM_MARK, *(double *)indexedVar[i]);
+        // A double near the end of its range does not fit: written cut, it
+        // would lose its comma and take the next item with it.
+        if (n < 0 || n >= (int)sizeof item) continue;
         // At most 200 + 254 characters are collected: always inside the buffer.
         CopyText(saveVarText + len, sizeof saveVarText - len, item);
     }

@@ -299,3 +299,15 @@ TEST(SaveVarRegistry, Registrations) {
     EXPECT_STREQ(r->namedName[0], "");
     delete r;
 }
+
+TEST_F(RegistrySaveTest, ItemTooLongForTheWriterIsLeftOut) {
+    // 1e300 in "%.2f" is 301 digits and ".00": no room in an item of 254
+    // characters. The item after it is written whole.
+    double huge = 1e300, small = 2.5;
+    int k = 5;
+    SaveVarRegistry &r = vessel->reg;
+    r.RegisterDouble(0, &huge);
+    r.RegisterInt(1, &k);
+    r.RegisterDouble(2, &small);
+    EXPECT_EQ(Lines(), std::vector<std::string>({"SAVEVAR00 1" + Mark() + "5,2" + Mark() + "2.50,"}));
+}
