@@ -1,0 +1,261 @@
+#include "fuzz/FuzzSupport.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+extern "C" VESSEL *ovcInit(OBJHANDLE hvessel, int flightmodel);
+extern "C" void ovcExit(VESSEL *vessel);
+
+namespace fuzz {
+
+void Fail(const char *file, int line, const char *what) {
+    fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
+    fflush(stderr);
+    abort();
+}
+
+uint8_t Input::Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+uint32_t Input::U32() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++) v |= (uint32_t)Byte() << (8 * i);
+    return v;
+}
+
+int Input::Range(int lo, int hi) {
+    uint32_t span = (uint32_t)(hi - lo) + 1;
+    return lo + (int)(Byte() % span);
+}
+
+double Input::RawDouble() {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; i++) bits |= (uint64_t)Byte() << (8 * i);
+    double d;
+    memcpy(&d, &bits, sizeof(d));
+    return d;
+}
+
+std::string Input::Line() {
+    std::string s;
+    while (pos_ < size_ && data_[pos_] != '\n') s.push_back((char)data_[pos_++]);
+    if (pos_ < size_) pos_++;  // the '\n'
+    return s;
+}
+
+std::string Input::Bytes(size_t n) {
+    if (n > Left()) n = Left();
+    std::string s((const char *)data_ + pos_, n);
+    pos_ += n;
+    return s;
+}
+
+std::string Input::Rest() { return Bytes(Left()); }
+
+std::vector<std::string> SplitLines(const std::string &text, size_t maxLines) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size() && lines.size() < maxLines) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+int TerminatedLength(const char *buffer, size_t size) {
+    const void *z = memchr(buffer, 0, size);
+    return z ? (int)((const char *)z - buffer) : -1;
+}
+
+// ---- The world -----------------------------------------------------------
+
+namespace {
+
+// The add-on's walking crew vessel as far as the shelter sees it: its own
+// child-side point, to which the test adds the "Z-Em" point.
+class CrewVesselDouble : public VESSEL2 {
+public:
+    CrewVesselDouble(OBJHANDLE h, int fm) : VESSEL2(h, fm) {}
+    void clbkSetClassCaps(FILEHANDLE) override {
+        SetEmptyMass(80.0);
+        SetSize(1.0);
+        CreateAttachment(true, _V(0, 0, 0), _V(0, 0, 1), _V(0, 1, 0), "ZEmoBody", false);
+    }
+};
+
+VESSEL *InitCrewVessel(OBJHANDLE h, int fm) { return new CrewVesselDouble(h, fm); }
+void ExitCrewVessel(VESSEL *v) { delete v; }
+
+ActionAreaBlock g_block;
+ActionAreaBlock *GetBlock() { return &g_block; }
+
+std::string &RootPath() {
+    static std::string root;
+    return root;
+}
+
+}  // namespace
+
+const std::string &Root() { return RootPath(); }
+
+ActionAreaBlock &ActionBlock() { return g_block; }
+
+bool WriteFile(const std::string &relPath, const std::string &content) {
+    namespace fs = std::filesystem;
+    fs::path p = fs::path(Root()) / relPath;
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    std::ofstream f(p, std::ios::binary);
+    if (!f) return false;
+    f.write(content.data(), (std::streamsize)content.size());
+    return (bool)f;
+}
+
+bool FileExists(const std::string &relPath) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(Root()) / relPath, ec);
+}
+
+void StartWorld(AddonVersion version) {
+    namespace fs = std::filesystem;
+    static bool registered = false;
+    if (RootPath().empty()) RootPath() = fs::absolute(sim::MakeTempRoot("fuzz")).string();
+    // Nothing of the last input survives in the root.
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(Root(), ec)) fs::remove_all(entry.path(), ec);
+
+    memset(&g_block, 0, sizeof g_block);
+
+    sim::WorldOptions o;
+    o.root = Root();
+    o.loadPlugins = false;
+    if (!sim::ResetWorld(o)) Fail(__FILE__, __LINE__, sim::LastError().c_str());
+    sim::SetTranscriptSink([](const std::string &) {});
+    if (!registered) {
+        sim::RegisterModule("TarnKobaFuzz", ovcInit, ovcExit);
+        sim::RegisterClass(SHELTER_CLASS, "TarnKobaFuzz");
+        sim::RegisterPlainClass("TARN\\Bin\\KOBA_CargoLeft", 20.0, 1.5);
+        sim::RegisterPlainClass("TARN\\Bin\\KOBA_CargoRight", 20.0, 1.5);
+        sim::RegisterPlainClass(PLAIN_CLASS, 1000.0, 2.0);
+        sim::RegisterModule("ZemoFuzz", InitCrewVessel, ExitCrewVessel);
+        sim::RegisterClass(ZEMO_CLASS_NAME, "ZemoFuzz");
+        sim::RegisterNativeModule("Zemo.dll", {{ZEMO_ACTION_EXPORT, (void *)&GetBlock}});
+        registered = true;
+    }
+    bool ok = WriteFile("Modules/ZEmo.dll", "stand-in\n") && WriteFile("Config/ZEMOIdConfig/readme.txt", "");
+    if (version == VERSION_OLD) ok = ok && WriteFile("Meshes/ZEmo/ver.dtf", "1.5\n");
+    if (version == VERSION_CURRENT) ok = ok && WriteFile("Meshes/ZEmo/ver.dtf", "2.0\n");
+    if (!ok) Fail(__FILE__, __LINE__, "cannot write the add-on's files");
+}
+
+ShuttlePB *CreateShelter(const std::string &name, const std::vector<std::string> &lines) {
+    sim::CreateOptions o;
+    o.landed = false;
+    o.altitude = 100000;
+    o.lines = lines;
+    OBJHANDLE h = sim::CreateVessel(name, SHELTER_CLASS, o);
+    return h ? sim::As<ShuttlePB>(h) : nullptr;
+}
+
+OBJHANDLE CreateCrewVessel(const std::string &name, OBJHANDLE ref, const VECTOR3 &offset,
+                           const VECTOR3 &agePulseWeight) {
+    OBJHANDLE h = sim::CreateVesselNear(name, ZEMO_CLASS_NAME, ref, offset);
+    if (!h) return 0;
+    sim::Interface(h)->CreateAttachment(true, agePulseWeight, _V(0, 0, 1), _V(0, 1, 0), ZEMO_WALKER_ID, false);
+    return h;
+}
+
+void Steps(int n) { sim::Step(n); }
+
+void CheckShelter(ShuttlePB *v) {
+    FUZZ_CHECK(v != nullptr);
+    const CrewManager &c = v->crewManager;
+    FUZZ_CHECK(TerminatedLength(v->message, sizeof(v->message)) >= 0);
+    FUZZ_CHECK(TerminatedLength(v->addCrewInput.addCrewName, sizeof(v->addCrewInput.addCrewName)) >= 0);
+    FUZZ_CHECK(TerminatedLength(v->addCrewInput.addCrewAge, sizeof(v->addCrewInput.addCrewAge)) >= 0);
+    FUZZ_CHECK(TerminatedLength(v->addCrewInput.addCrewFunction, sizeof(v->addCrewInput.addCrewFunction)) >= 0);
+    FUZZ_CHECK(TerminatedLength(c.lastArrivedName, sizeof(c.lastArrivedName)) >= 0);
+    FUZZ_CHECK(TerminatedLength(c.lastDepartedName, sizeof(c.lastDepartedName)) >= 0);
+    FUZZ_CHECK(c.crewCount >= 0 && c.crewCount <= c.maxSeats && c.maxSeats <= CREW_MAX_MEMBERS);
+
+    double weights = 0;
+    for (int i = 0; i < c.crewCount; i++) {
+        const CrewMember &m = c.members[i];
+        int len = TerminatedLength(m.name, sizeof(m.name));
+        FUZZ_CHECK(len >= 0 && len <= 25);
+        for (int k = 0; k < len; k++) {
+            char ch = m.name[k];
+            FUZZ_CHECK(ch == ' ' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') ||
+                       (ch >= 'a' && ch <= 'z'));
+        }
+        int codeLen = TerminatedLength(m.functionCode, sizeof(m.functionCode));
+        FUZZ_CHECK(codeLen >= 0 && codeLen <= 4);
+        FUZZ_CHECK(m.age >= 1 && m.age <= 140);
+        FUZZ_CHECK(m.pulse >= 0 && m.pulse <= 180);
+        FUZZ_CHECK(m.weight >= 5 && m.weight <= 300);
+        weights += m.weight;
+    }
+    // Whole kilograms add up exactly.
+    FUZZ_CHECK(c.crewMass == weights);
+    if (c.addCrewMass == 1) FUZZ_CHECK(v->GetEmptyMass() == SHELTER_BARE_MASS + weights);
+}
+
+std::vector<std::string> ModuleLines(const std::vector<std::string> &saved) {
+    std::vector<std::string> out;
+    for (const std::string &l : saved)
+        if (l.compare(0, 8, "ZEMOCREW") == 0 || l.compare(0, 7, "O2_TANK") == 0 || l.compare(0, 7, "SAVEVAR") == 0)
+            out.push_back(l);
+    return out;
+}
+
+namespace {
+
+// A member line the reader refuses by design: five fields with an empty name
+// or a pulse of 0. Any other form is kept, so that a line the writer made
+// ambiguous shows up as a difference.
+bool RefusedByDesign(const std::string &line) {
+    if (line.compare(0, 9, "ZEMOCREW ") != 0) return false;
+    std::vector<std::string> f;
+    size_t start = 9;
+    for (;;) {
+        size_t dash = line.find('-', start);
+        f.push_back(line.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
+        if (dash == std::string::npos) break;
+        start = dash + 1;
+    }
+    return f.size() == 5 && (f[1].empty() || f[3] == "0");
+}
+
+int copies = 0;
+
+}  // namespace
+
+void CheckSaveRoundTrip(ShuttlePB *v) {
+    std::vector<std::string> first = sim::SaveVesselLines(v->GetHandle());
+    for (const std::string &l : first) FUZZ_CHECK(l.find('\n') == std::string::npos);
+    std::vector<std::string> expected;
+    for (const std::string &l : ModuleLines(first))
+        if (!RefusedByDesign(l)) expected.push_back(l);
+
+    ShuttlePB *copy = CreateShelter("Copy" + std::to_string(++copies), first);
+    FUZZ_CHECK(copy != nullptr);
+    CheckShelter(copy);
+    std::vector<std::string> second = sim::SaveVesselLines(copy->GetHandle());
+    if (ModuleLines(second) != expected) {
+        for (const std::string &l : ModuleLines(first)) fprintf(stderr, "first:  %s\n", l.c_str());
+        for (const std::string &l : ModuleLines(second)) fprintf(stderr, "second: %s\n", l.c_str());
+        Fail(__FILE__, __LINE__, "a saved shelter loads back into other lines");
+    }
+    ShuttlePB *third = CreateShelter("Copy" + std::to_string(++copies), second);
+    FUZZ_CHECK(third != nullptr);
+    FUZZ_CHECK(ModuleLines(sim::SaveVesselLines(third->GetHandle())) == ModuleLines(second));
+    sim::DeleteVessel(copy->GetHandle());
+    sim::DeleteVessel(third->GetHandle());
+}
+
+}  // namespace fuzz
