@@ -222,6 +222,8 @@ TEST_F(CrewEva, RotationTurnsAboutTheVesselsOwnAxes) {
         {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {kHalfPi, kHalfPi, kHalfPi}, {0, 0, 1, 0, -1, 0, 1, 0, 0}},
         // R x Y, not Y x R: R = X(pi/2), Y(pi/2) = rows (0,0,1), (0,1,0), (-1,0,0).
         {{1, 0, 0, 0, 0, 1, 0, -1, 0}, {0, kHalfPi, 0}, {0, 0, 1, -1, 0, 0, 0, -1, 0}},
+        // R x X, not X x R: R rows (0,1,0), (-1,0,0), (0,0,1), then X(pi/2).
+        {{0, 1, 0, -1, 0, 0, 0, 0, 1}, {kHalfPi, 0, 0}, {0, 0, 1, -1, 0, 0, 0, -1, 0}},
     };
     CrewAirlock &rec = airlockTable[crew->airlockIndex];
     OBJHANDLE t = MakeVessel("Turned", _V(0, 40, 0));
