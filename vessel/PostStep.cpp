@@ -2,7 +2,6 @@
 // arriving crew and the crew system's periodic work.
 #include <cstdio>
 
-#include "sound/SoundClient.h"
 #include "vessel/ShuttlePB.h"
 
 namespace {
