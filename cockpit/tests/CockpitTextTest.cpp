@@ -31,7 +31,7 @@ struct RemainingCase {
     const char *text;
 };
 
-TEST(RemainingTime, FormsByRemainingSeconds) {
+TEST(CockpitRemainingTime, FormsByRemainingSeconds) {
     const RemainingCase cases[] = {
         // 18450 s = 5 h 7 min 30 s: 18450 / 3600 = 5.125, 18450 / 60 = 307.5 -> 307 - 300.
         {18450, 1, "05:07 hours O2 remaining (1 crews aboard)"},
@@ -62,7 +62,7 @@ TEST(RemainingTime, FormsByRemainingSeconds) {
     }
 }
 
-TEST(RemainingTime, OneLivingMemberAtTheNormalRate) {
+TEST(CockpitRemainingTime, OneLivingMemberAtTheNormalRate) {
     // 50 percent left; one person at 0.0004 / 6 percent per second in 0.05 s
     // steps uses 3.333e-6 per step, 6.667e-5 per second: T = 750000 s = 8.68 days.
     const double dt = 0.05;
@@ -70,13 +70,13 @@ TEST(RemainingTime, OneLivingMemberAtTheNormalRate) {
     EXPECT_EQ(Remaining(1, 50.0, use, dt), "8 days O2 remaining (1 crews aboard)");
 }
 
-TEST(RemainingTime, NobodyBreathing) {
+TEST(CockpitRemainingTime, NobodyBreathing) {
     // Dead crew or none: no consumption, whatever the last step measured.
     EXPECT_EQ(Remaining(0, 50.0, kUse, 1.0), "No one aboard - no consumption");
     EXPECT_EQ(Remaining(-1, 50.0, 0.0, 0.0), "No one aboard - no consumption");
 }
 
-TEST(RemainingTime, NoEstimateWithoutAFiniteCountableTime) {
+TEST(CockpitRemainingTime, NoEstimateWithoutAFiniteCountableTime) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct {
@@ -101,7 +101,7 @@ TEST(RemainingTime, NoEstimateWithoutAFiniteCountableTime) {
     }
 }
 
-TEST(EvaResult, MessagePerResult) {
+TEST(CockpitEvaResult, MessagePerResult) {
     struct {
         int result;
         const char *text;
@@ -124,7 +124,7 @@ TEST(EvaResult, MessagePerResult) {
     }
 }
 
-TEST(EvaResult, UnknownResultsLeaveTheLineAlone) {
+TEST(CockpitEvaResult, UnknownResultsLeaveTheLineAlone) {
     for (int result : {3, -7, 99, -999}) {
         char buf[256] = "earlier message";
         EXPECT_FALSE(cockpit::FormatEvaResult(buf, (int)sizeof buf, result, "John Doe")) << result;
@@ -132,7 +132,7 @@ TEST(EvaResult, UnknownResultsLeaveTheLineAlone) {
     }
 }
 
-TEST(CrewAge, ParsedAndHeldWithinFiveToHundred) {
+TEST(CockpitCrewAge, ParsedAndHeldWithinFiveToHundred) {
     struct {
         const char *text;
         int age;

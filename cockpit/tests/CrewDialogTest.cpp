@@ -10,9 +10,9 @@ const char *const kNameTitle = "Enter new crew's name (or escape)";
 const char *const kAgeTitle = "Enter crew's age";
 const char *const kFunctionTitle = "Enter function (Capt,Sec,Vip,Sci,Doc,Tech,Crew,Pax)";
 
-using Recount = ShelterTest;
+using CockpitRecount = ShelterTest;
 
-TEST_F(Recount, CountsEverybodyAndTheLiving) {
+TEST_F(CockpitRecount, CountsEverybodyAndTheLiving) {
     ship->RecountCrew();
     EXPECT_EQ(ship->crewAboard, 0);
     EXPECT_EQ(ship->crewAlive, 0);
@@ -29,12 +29,12 @@ TEST_F(Recount, CountsEverybodyAndTheLiving) {
     EXPECT_EQ(ship->crewAlive, 2);
 }
 
-class RecountWithoutCrewSystem : public ShelterTest {
+class CockpitRecountNoCrewSystem : public ShelterTest {
 protected:
     void SetUp() override { MakeShelter(false); }
 };
 
-TEST_F(RecountWithoutCrewSystem, GivesNobody) {
+TEST_F(CockpitRecountNoCrewSystem, GivesNobody) {
     ship->crewAboard = 7;
     ship->crewAlive = 7;
     ship->RecountCrew();
@@ -42,7 +42,7 @@ TEST_F(RecountWithoutCrewSystem, GivesNobody) {
     EXPECT_EQ(ship->crewAlive, 0);
 }
 
-class Dialog : public ShelterTest {
+class CockpitDialog : public ShelterTest {
 protected:
     AddCrewInput &in() { return ship->addCrewInput; }
     // Advances one step as the simulation step does and expects the box.
@@ -66,7 +66,7 @@ protected:
     }
 };
 
-TEST_F(Dialog, ThreeBoxesAddAMember) {
+TEST_F(CockpitDialog, ThreeBoxesAddAMember) {
     ship->AddCrewDialog(1);
     EXPECT_EQ(in().addCrewStep, 1);
     EXPECT_FALSE(sim::InputBoxOpen());  // the box waits for the next step
@@ -99,7 +99,7 @@ TEST_F(Dialog, ThreeBoxesAddAMember) {
     EXPECT_EQ(ship->crewAlive, 1);
 }
 
-TEST_F(Dialog, AgeAsTypedHeldWithinFiveToHundred) {
+TEST_F(CockpitDialog, AgeAsTypedHeldWithinFiveToHundred) {
     struct {
         const char *typed;
         int age;
@@ -124,7 +124,7 @@ TEST_F(Dialog, AgeAsTypedHeldWithinFiveToHundred) {
     }
 }
 
-TEST_F(Dialog, SingleDigitAgeIsTooShortForTheBox) {
+TEST_F(CockpitDialog, SingleDigitAgeIsTooShortForTheBox) {
     // Every answer needs two characters: "3" is refused, "03" taken.
     ship->AddCrewDialog(1);
     ExpectBoxOpens(2, kNameTitle);
@@ -136,7 +136,7 @@ TEST_F(Dialog, SingleDigitAgeIsTooShortForTheBox) {
     EXPECT_EQ(in().addCrewStep, 5);
 }
 
-TEST_F(Dialog, FullRosterRunsToTheEndAndSaysSo) {
+TEST_F(CockpitDialog, FullRosterRunsToTheEndAndSaysSo) {
     for (const char *name : {"Ann", "Bob", "Cy", "Di"})
         ASSERT_EQ(ship->crewManager.AddMember(name, 30, 70, 70, ""), 1);
     ship->RecountCrew();
@@ -146,7 +146,7 @@ TEST_F(Dialog, FullRosterRunsToTheEndAndSaysSo) {
     EXPECT_EQ(ship->crewAboard, 4);
 }
 
-TEST_F(Dialog, WaitingStepsDoNothing) {
+TEST_F(CockpitDialog, WaitingStepsDoNothing) {
     for (char step : {0, 2, 4, 6}) {
         SCOPED_TRACE((int)step);
         in().addCrewStep = step;
@@ -157,7 +157,7 @@ TEST_F(Dialog, WaitingStepsDoNothing) {
     EXPECT_EQ(ship->crewManager.GetCrewCount(), 0);
 }
 
-TEST_F(Dialog, RestartClearsWhatWasTyped) {
+TEST_F(CockpitDialog, RestartClearsWhatWasTyped) {
     ship->AddCrewDialog(1);
     ExpectBoxOpens(2, kNameTitle);
     ASSERT_EQ(sim::AnswerInputBox("Bob"), 1);
@@ -172,7 +172,7 @@ TEST_F(Dialog, RestartClearsWhatWasTyped) {
     ExpectBoxOpens(2, kNameTitle);
 }
 
-TEST_F(Dialog, AnswerLengthsAndSteps) {
+TEST_F(CockpitDialog, AnswerLengthsAndSteps) {
     const std::string len1(1, 'a'), len2(2, 'b'), len38(38, 'c'), len39(39, 'd');
     struct {
         char step;
@@ -211,7 +211,7 @@ TEST_F(Dialog, AnswerLengthsAndSteps) {
     EXPECT_EQ(in().addCrewStep, 2);
 }
 
-TEST_F(Dialog, DrivenByKeyAndSimulationSteps) {
+TEST_F(CockpitDialog, DrivenByKeyAndSimulationSteps) {
     // Key M, then one box a step, answered between the steps.
     EXPECT_EQ(sim::PressKey(handle, 0x32), 0);
     EXPECT_FALSE(sim::InputBoxOpen());
@@ -236,7 +236,7 @@ TEST_F(Dialog, DrivenByKeyAndSimulationSteps) {
     EXPECT_EQ(ship->crewAlive, 1);
 }
 
-TEST_F(Dialog, RefusedNameKeepsTheBoxWaiting) {
+TEST_F(CockpitDialog, RefusedNameKeepsTheBoxWaiting) {
     ship->AddCrewDialog(1);
     ExpectBoxOpens(2, kNameTitle);
     EXPECT_EQ(sim::AnswerInputBox("J"), 0);

@@ -91,7 +91,7 @@ const Layout kLayouts[] = {
 // 0.05 s steps: T = 50 / 6.667e-5 = 750000 s = 8 days.
 const char *const kEightDays = "8 days O2 remaining (1 crews aboard)";
 
-class HudPages : public ShelterTest {
+class CockpitHud : public ShelterTest {
 protected:
     void StatusState(double reentry, int cryo) {
         Inflate();
@@ -106,7 +106,7 @@ protected:
     }
 };
 
-TEST_F(HudPages, EveryPageAtEveryHeight) {
+TEST_F(CockpitHud, EveryPageAtEveryHeight) {
     for (const Layout &l : kLayouts) {
         SCOPED_TRACE(testing::Message() << "HUD " << l.w << " x " << l.h);
         sim::HudText probe;
@@ -176,7 +176,7 @@ TEST_F(HudPages, EveryPageAtEveryHeight) {
     }
 }
 
-TEST_F(HudPages, DestroyedBannerAlone) {
+TEST_F(CockpitHud, DestroyedBannerAlone) {
     StatusState(900.0, 1);
     ship->destroyed = 1;
     const double timer = ship->messageTimer;
@@ -198,7 +198,7 @@ TEST_F(HudPages, DestroyedBannerAlone) {
     EXPECT_EQ(ship->messageTimer, timer);
 }
 
-TEST_F(HudPages, InflationPercentRoundsAndStopsAtOne) {
+TEST_F(CockpitHud, InflationPercentRoundsAndStopsAtOne) {
     struct {
         double level;
         const char *text;  // null: the ingress page
@@ -223,7 +223,7 @@ TEST_F(HudPages, InflationPercentRoundsAndStopsAtOne) {
     }
 }
 
-TEST_F(HudPages, LowOxygenLinesInRed) {
+TEST_F(CockpitHud, LowOxygenLinesInRed) {
     struct {
         double level;
         COLORREF color;
@@ -248,7 +248,7 @@ TEST_F(HudPages, LowOxygenLinesInRed) {
     }
 }
 
-TEST_F(HudPages, RemainingTimeLine) {
+TEST_F(CockpitHud, RemainingTimeLine) {
     struct {
         int alive;
         double level, use, dt;
@@ -281,7 +281,7 @@ TEST_F(HudPages, RemainingTimeLine) {
     }
 }
 
-TEST_F(HudPages, NothingWithoutDeviceContextOrPaintSpec) {
+TEST_F(CockpitHud, NothingWithoutDeviceContextOrPaintSpec) {
     StatusState(0.0, 0);
     const double timer = ship->messageTimer;
     HUDPAINTSPEC hps = {800, 600, 400, 300, 1.0, 10};
@@ -295,7 +295,7 @@ TEST_F(HudPages, NothingWithoutDeviceContextOrPaintSpec) {
     EXPECT_EQ(ship->messageTimer, timer);
 }
 
-TEST_F(HudPages, MessageOfAFullBufferStopsAtItsEnd) {
+TEST_F(CockpitHud, MessageOfAFullBufferStopsAtItsEnd) {
     StatusState(0.0, 1);
     // All 256 bytes used, no terminator: the line shows the first 255.
     memset(ship->message, 'a', sizeof ship->message);
@@ -305,7 +305,7 @@ TEST_F(HudPages, MessageOfAFullBufferStopsAtItsEnd) {
     EXPECT_EQ(got[5].text, std::string(255, 'a'));
 }
 
-class MessageCountdown : public HudPages {
+class CockpitMessageCountdown : public CockpitHud {
 protected:
     // One world step so that oapiGetSimStep reports the step length; the
     // shelter is still folded then, so the world's own HUD frame runs no timer.
@@ -320,7 +320,7 @@ protected:
     }
 };
 
-TEST_F(MessageCountdown, RunsDownBySimulationStepOnTheStatusPage) {
+TEST_F(CockpitMessageCountdown, RunsDownBySimulationStepOnTheStatusPage) {
     StepOnce(1.0);
     StatusState(0.0, 0);
     ship->messageTimer = 0.12;
@@ -335,7 +335,7 @@ TEST_F(MessageCountdown, RunsDownBySimulationStepOnTheStatusPage) {
     EXPECT_EQ(ship->messageTimer, 0.0);
 }
 
-TEST_F(MessageCountdown, TimeAccelerationShortensIt) {
+TEST_F(CockpitMessageCountdown, TimeAccelerationShortensIt) {
     StepOnce(10.0);
     StatusState(0.0, 0);
     EXPECT_EQ(ship->messageTimer, 5.0);
@@ -343,7 +343,7 @@ TEST_F(MessageCountdown, TimeAccelerationShortensIt) {
     EXPECT_NEAR(ship->messageTimer, 4.5, 1e-12);  // a 0.5 s step
 }
 
-TEST_F(MessageCountdown, WaitsWhileInflatingOrEmpty) {
+TEST_F(CockpitMessageCountdown, WaitsWhileInflatingOrEmpty) {
     StepOnce(1.0);
     StatusState(0.0, 0);
     ship->inflateLevel = 0.5;

@@ -11,7 +11,7 @@ const DWORD K1 = 0x02, K2 = 0x03, K5 = 0x06, KE = 0x12, KS = 0x1F, KM = 0x32;
 const char *const kUnchanged = "earlier message";
 const char *const kSleep = "Error, cryogenic in function, you are supposed to sleep";
 
-class Keys : public ShelterTest {
+class CockpitKeys : public ShelterTest {
 protected:
     void SetUp() override {
         ShelterTest::SetUp();
@@ -45,7 +45,7 @@ std::string Selected(int slot, bool next, const char *function, const char *name
     return buf;
 }
 
-TEST_F(Keys, SelectionStopsAtBothEnds) {
+TEST_F(CockpitKeys, SelectionStopsAtBothEnds) {
     ThreeAboard();
     struct {
         DWORD key;
@@ -71,7 +71,7 @@ TEST_F(Keys, SelectionStopsAtBothEnds) {
     }
 }
 
-TEST_F(Keys, EmptyShelter) {
+TEST_F(CockpitKeys, EmptyShelter) {
     struct {
         DWORD key;
         int consumed;
@@ -93,7 +93,7 @@ TEST_F(Keys, EmptyShelter) {
     EXPECT_EQ(ship->cryoActive, 0);
 }
 
-TEST_F(Keys, SeatSummary) {
+TEST_F(CockpitKeys, SeatSummary) {
     AddCrew("Ann", 30, 70, "Capt");
     EXPECT_EQ(Press(KS), 1);
     EXPECT_EQ(Message(), "1 souls aboard ship KOBA1, 3 seats available");
@@ -104,7 +104,7 @@ TEST_F(Keys, SeatSummary) {
     EXPECT_EQ(Message(), "4 souls aboard ship KOBA1, 0 seats available");
 }
 
-TEST_F(Keys, CryogenicProgramStarts) {
+TEST_F(CockpitKeys, CryogenicProgramStarts) {
     ThreeAboard();
     ship->SetAttitudeMode(RCS_ROT);
     EXPECT_EQ(Press(K5), 1);
@@ -120,7 +120,7 @@ TEST_F(Keys, CryogenicProgramStarts) {
     EXPECT_EQ(ship->crewManager.doorState, 0);
 }
 
-TEST_F(Keys, AddCrewKeyStartsTheDialogUnconsumed) {
+TEST_F(CockpitKeys, AddCrewKeyStartsTheDialogUnconsumed) {
     snprintf(ship->addCrewInput.addCrewName, sizeof ship->addCrewInput.addCrewName, "Half");
     ship->addCrewInput.addCrewStep = 4;
     EXPECT_EQ(Press(KM), 0);
@@ -129,7 +129,7 @@ TEST_F(Keys, AddCrewKeyStartsTheDialogUnconsumed) {
     EXPECT_EQ(Message(), kUnchanged);
 }
 
-TEST_F(Keys, ReleasedAndUnknownKeysAreNotConsumed) {
+TEST_F(CockpitKeys, ReleasedAndUnknownKeysAreNotConsumed) {
     ThreeAboard();
     for (DWORD key : {K1, K2, K5, KE, KS, KM}) {
         EXPECT_EQ(ship->clbkConsumeBufferedKey(key, false, kstate), 0) << key;
@@ -144,7 +144,7 @@ TEST_F(Keys, ReleasedAndUnknownKeysAreNotConsumed) {
     EXPECT_EQ(ship->crewAboard, 3);
 }
 
-TEST_F(Keys, ShiftOrCtrlLeavesCommandsToTheSimulator) {
+TEST_F(CockpitKeys, ShiftOrCtrlLeavesCommandsToTheSimulator) {
     ThreeAboard();
     ship->selectedSlot = 1;
     for (int modifier : {0x2A, 0x36, 0x1D, 0x9D}) {
@@ -171,7 +171,7 @@ TEST_F(Keys, ShiftOrCtrlLeavesCommandsToTheSimulator) {
     EXPECT_EQ(ship->selectedSlot, 2);
 }
 
-TEST_F(Keys, SleepingCrewIsRefused) {
+TEST_F(CockpitKeys, SleepingCrewIsRefused) {
     ThreeAboard();
     ASSERT_EQ(Press(K5), 1);
     ASSERT_EQ(ship->cryoActive, 1);
@@ -202,7 +202,7 @@ TEST_F(Keys, SleepingCrewIsRefused) {
     EXPECT_EQ(ship->addCrewInput.addCrewStep, 1);
 }
 
-TEST_F(Keys, EvaOfTheSelectedMember) {
+TEST_F(CockpitKeys, EvaOfTheSelectedMember) {
     ThreeAboard();
     ship->selectedSlot = 1;
     EXPECT_EQ(Press(KE), 1);
@@ -214,7 +214,7 @@ TEST_F(Keys, EvaOfTheSelectedMember) {
     EXPECT_STREQ(ship->crewManager.GetCrewName(1), "Cy");
 }
 
-TEST_F(Keys, EvaRefusalsKeepTheSelection) {
+TEST_F(CockpitKeys, EvaRefusalsKeepTheSelection) {
     ThreeAboard();
     struct {
         const char *what;
@@ -238,7 +238,7 @@ TEST_F(Keys, EvaRefusalsKeepTheSelection) {
     }
 }
 
-TEST_F(Keys, ThroughTheWorldsKeyboard) {
+TEST_F(CockpitKeys, ThroughTheWorldsKeyboard) {
     ThreeAboard();
     EXPECT_EQ(sim::PressKey(handle, K1), 1);
     EXPECT_EQ(ship->selectedSlot, 1);
@@ -249,12 +249,12 @@ TEST_F(Keys, ThroughTheWorldsKeyboard) {
     EXPECT_EQ(Message(), "3 souls aboard ship KOBA1, 1 seats available");
 }
 
-class KeysWithoutCrewSystem : public ShelterTest {
+class CockpitKeysNoCrewSystem : public ShelterTest {
 protected:
     void SetUp() override { MakeShelter(false); }
 };
 
-TEST_F(KeysWithoutCrewSystem, EvaReportsTheInstallAndSelectionFindsNobody) {
+TEST_F(CockpitKeysNoCrewSystem, EvaReportsTheInstallAndSelectionFindsNobody) {
     Inflate();
     char kstate[256] = {0};
     EXPECT_EQ(ship->clbkConsumeBufferedKey(KE, true, kstate), 1);
