@@ -270,12 +270,15 @@ TEST_F(InflateTest, UnfoldsOverTwentySeconds) {
 }
 
 TEST_F(InflateTest, DeployActionsOnceAfterPassingOne) {
+    InstallCrewAddon();
     ShuttlePB *v = Create();
     ASSERT_TRUE(v);
     sim::Step();  // covers out
+    EXPECT_EQ(v->crewManager.doorState, 0);
     v->inflateLevel = 0.999;
     sim::Step();  // 1.002
     EXPECT_EQ(v->deployLightsDone, 1);
+    EXPECT_EQ(v->crewManager.doorState, 1);  // the airlock opens
     EXPECT_EQ(BeaconsOn(v), std::vector<bool>({true, true, true, false}));
     // Switched off by hand, the lights stay off: the actions do not repeat.
     v->beacons.SetBeaconActive(1, false);
