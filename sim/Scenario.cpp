@@ -418,8 +418,6 @@ bool Parse(const std::string &path, ScenarioFile *out) {
                 ship.className = colon == std::string::npos ? ship.name : Trim(l.substr(colon + 1));
                 if (ship.name.empty() || ship.className.empty() || ship.name.find(' ') != std::string::npos)
                     return Fail(path, lineNo(i), "expected NAME:CLASS");
-                for (const ShipBlock &o : out->ships)
-                    if (o.name == ship.name) return Fail(path, lineNo(i), "expected a new vessel name, " + ship.name + " is taken");
                 for (++i;; ++i) {
                     if (i >= lines.size()) return Fail(path, ship.line, "expected END after the lines of " + ship.name);
                     std::string b = Trim(lines[i]);

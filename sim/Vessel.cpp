@@ -221,7 +221,10 @@ bool VESSEL::GetWeightVector(VECTOR3 &G) const {
         G = _V(0, 0, 0);
         return false;
     }
-    VECTOR3 g = sim::Scale(host_->pos, -sim::BodyGM() / (r * r * r));
+    // A landed vessel weighs what it weighs on the surface itself; a flying
+    // one what gravity gives at its distance.
+    double rg = host_->landed ? sim::BodyRadius() : r;
+    VECTOR3 g = sim::Scale(host_->pos, -sim::BodyGM() / (rg * rg * r));
     G = sim::MulMT(host_->rot, sim::Scale(g, sim::TotalMass(host_)));
     return true;
 }

@@ -204,10 +204,8 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
         w.lastError = "cannot create a vessel without a name";
         return nullptr;
     }
-    if (RecordByName(name)) {
-        w.lastError = "cannot create vessel " + name + ": the name is taken";
-        return nullptr;
-    }
+    // Names need not be unique (the shelter's two covers share one); a lookup
+    // by name finds the first in creation order.
     ClassInfo info;
     std::string err;
     if (!ResolveClass(className, &info, &err)) {
@@ -318,9 +316,14 @@ void ResolveDockInfo(HostVesselData *v) {
 
 bool ResetWorld(const WorldOptions &options) {
     WorldState &w = W();
-    // Vessels leave in creation order, each with its ovcExit.
+    // Vessels leave in creation order, each with its ovcExit; the old world's
+    // end is not part of the new world's transcript.
+    bool wasHolding = g_hold;
+    g_hold = true;
     while (!w.vessels.empty()) DeleteVesselRecord(w.vessels.front(), 0);
     FlushPendingDeletes();
+    g_hold = wasHolding;
+    g_held.clear();
     if (w.canvas) platform::ReleaseCanvas(w.canvas);
     uint32_t nextSerial = w.nextSerial;  // handles are never reused within the process
     *g_world = WorldState();

@@ -66,12 +66,20 @@ TEST(Physics, TheWeightOfALandedVesselPointsDownItsYAxis) {
         OBJHANDLE h = Make("W" + std::to_string(n++), o);
         VECTOR3 G;
         ASSERT_TRUE(oapiGetVesselInterface(h)->GetWeightVector(G));
-        // 1200 kg at 1 m above the surface: m GM / r^2.
-        double r = kMoonR + 1;
+        // 1200 kg on the surface: m GM / R^2 (the centre's 1 m does not count).
+        double r = kMoonR;
         EXPECT_NEAR(0, G.x, 1e-6);
         EXPECT_NEAR(-1200 * kMoonGM / (r * r), G.y, 1e-6);
         EXPECT_NEAR(0, G.z, 1e-6);
     }
+    // In flight, gravity at the vessel's distance: 1200 kg at 100 km.
+    sim::CreateOptions o;
+    o.landed = false;
+    o.altitude = 100000;
+    VECTOR3 G;
+    ASSERT_TRUE(oapiGetVesselInterface(Make("Up", o))->GetWeightVector(G));
+    double r = kMoonR + 100000;
+    EXPECT_NEAR(-1200 * kMoonGM / (r * r), G.y, 1e-6);
 }
 
 TEST(Physics, AFallingVesselTouchesDownInTheStepItsLowestPointReachesTheGround) {

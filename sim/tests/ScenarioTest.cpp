@@ -107,7 +107,6 @@ TEST(Scenario, MalformedFilesNameTheLineAndWhatWasExpected) {
         {"BEGIN_FOCUS\n  Ship B\nEND_FOCUS\nBEGIN_SHIPS\nA:Probe\nEND\nEND_SHIPS\n",
          ":2: expected the focus ship B in BEGIN_SHIPS"},
         {"BEGIN_SHIPS\n:Probe\nEND\nEND_SHIPS\n", ":2: expected NAME:CLASS"},
-        {"BEGIN_SHIPS\nA:Probe\nEND\nA:Probe\nEND\nEND_SHIPS\n", ":4: expected a new vessel name"},
         {"BEGIN_DESC\nno end", ":1: expected END_DESC"},
     };
     int n = 0;
@@ -149,6 +148,17 @@ TEST(Scenario, TheVesselGetsExactlyTheLinesOfItsBlock) {
                                         "postcreation C"}),
               order);
     EXPECT_EQ(sim::FindVessel("A"), oapiGetFocusObject());
+}
+
+TEST(Scenario, ShipsMayShareAName) {
+    probe::FreshWorld();
+    std::string path = probe::WriteScenario("twins.scn",
+                                            "BEGIN_SHIPS\nKOBA01:Probe\n  ONE\nEND\nKOBA01:Probe\n  TWO\nEND\nEND_SHIPS\n");
+    ASSERT_TRUE(sim::LoadScenario(path)) << sim::LastError();
+    ASSERT_EQ(2u, oapiGetVesselCount());
+    // The name finds the first of them.
+    EXPECT_EQ(oapiGetVesselByIndex(0), oapiGetObjectByName("KOBA01"));
+    EXPECT_EQ((std::vector<std::string>{"TWO"}), sim::As<Probe>(oapiGetVesselByIndex(1))->loaded);
 }
 
 TEST(Scenario, ParsesTheStandardLines) {

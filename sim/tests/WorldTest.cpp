@@ -93,9 +93,14 @@ TEST_F(World, ListsVesselsInCreationOrderAndFindsThemByExactName) {
     EXPECT_STREQ("KOB", name);
     oapiGetObjectName(b, name, sizeof name);
     EXPECT_STREQ("", name);
-    // A taken name cannot be given twice.
-    EXPECT_EQ(nullptr, sim::CreateVessel("KOBA1", "Probe"));
-    EXPECT_NE(std::string::npos, sim::LastError().find("KOBA1"));
+    // A name may be given twice (the shelter's covers share one): the
+    // lookup finds the first.
+    OBJHANDLE twin = sim::CreateVessel("KOBA1", "Probe");
+    ASSERT_NE(nullptr, twin);
+    EXPECT_NE(a, twin);
+    EXPECT_EQ(a, oapiGetObjectByName("KOBA1"));
+    oapiDeleteVessel(a);
+    EXPECT_EQ(twin, oapiGetObjectByName("KOBA1"));
 }
 
 TEST_F(World, DeletionInsideAStepWaitsUntilTheCallbackReturns) {
