@@ -209,7 +209,7 @@ void ZEmoVessel::Walk(double simdt) {
         return;
     }
     VESSEL *t = oapiGetVesselInterface(target);
-    AirlockPoint lock;
+    AirlockPoint lock = {};
     if (!t || !ReadAirlockPoint(t, lock)) {
         // Nowhere to go yet: stand and keep nothing on show.
         entering = false;
@@ -279,7 +279,7 @@ DLLCLBK OBJHANDLE ZemoSpawnWalker(const char *name, int age, int pulse, int weig
     }
     if (oapiGetObjectByName(vesselName)) return nullptr;
     VESSEL *t = oapiGetVesselInterface(target);
-    AirlockPoint lock;
+    AirlockPoint lock = {};
     if (!t || !ReadAirlockPoint(t, lock)) return nullptr;
     VECTOR3 c = lock.Centre();
     VECTOR3 start = _V(c.x, c.y, c.z + SPAWN_DISTANCE);

@@ -149,7 +149,7 @@ int RescueShip::SendFirstMember() {
     OBJHANDLE mate = d ? GetDockStatus(d) : nullptr;
     VESSEL *m = mate ? oapiGetVesselInterface(mate) : nullptr;
     if (!m) return RESCUE_NOT_DOCKED;
-    AirlockPoint lock;
+    AirlockPoint lock = {};
     if (!ReadAirlockPoint(m, lock, true)) return RESCUE_NO_AIRLOCK;
     if (!lock.doorOpen) return RESCUE_DOOR_CLOSED;
     if (lock.freeSeats < 1) return RESCUE_NO_SEAT;
