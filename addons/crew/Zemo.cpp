@@ -25,6 +25,10 @@ namespace {
 
 ActionAreaBlock actionBlock;  // zero when the module is loaded
 std::vector<ZEmoVessel *> vessels;
+// Set while ZemoSpawnWalker creates a walker: it is given its body by the
+// caller, so a record left in the EVA file by an earlier EVA of the same
+// name is not its own.
+bool spawning = false;
 
 const double WALK_SPEED = 1.4;        // m/s
 const double SPAWN_DISTANCE = 10.0;   // m in front of the airlock box centre
@@ -104,7 +108,7 @@ bool ZEmoVessel::ReadEvaRecord() {
 void ZEmoVessel::clbkSetClassCaps(FILEHANDLE) {
     const char *n = GetName();
     std::snprintf(crewName, sizeof crewName, "%s", n ? n : "");
-    if (!IsCarrier()) ReadEvaRecord();
+    if (!IsCarrier() && !spawning) ReadEvaRecord();
     SetSize(1.0);
     SetEmptyMass(weight > 0 ? weight + 40.0 : 100.0);  // the person and the suit
     SetTouchdownPoints(_V(0, -STANDING_HEIGHT, 0.2), _V(-0.2, -STANDING_HEIGHT, -0.2),
@@ -283,7 +287,9 @@ DLLCLBK OBJHANDLE ZemoSpawnWalker(const char *name, int age, int pulse, int weig
     if (!t || !ReadAirlockPoint(t, lock)) return nullptr;
     VECTOR3 c = lock.Centre();
     VECTOR3 start = _V(c.x, c.y, c.z + SPAWN_DISTANCE);
+    spawning = true;
     OBJHANDLE h = ZemoCreateOnSurface(vesselName, t, start);
+    spawning = false;
     ZEmoVessel *w = ZemoFind(h);
     if (!w) return nullptr;
     char personName[40];

@@ -198,6 +198,14 @@ TEST_F(AddonZemoEva, MemberOutsideShowsNoPointUntilSentInAndThenCarriesTheRecord
     EXPECT_EQ(p.z, 82);
 }
 
+TEST_F(AddonZemoEva, SpawnedWalkerIgnoresAnEarlierEvaRecordOfTheSameName) {
+    WriteRecord("ZEmo_Bob");  // left behind by an EVA: 35 70 82, zemo/Capt
+    OBJHANDLE w = addon.spawn("Bob", 50, 80, 90, lock);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(LineValue(w, "ZEMO_BODY"), "50 80 90");
+    EXPECT_EQ(sim::Record(w)->meshes.at(0).name, "zemo/default");
+}
+
 // --- Carriers and the class's own point -------------------------------------
 
 TEST_F(AddonZemo, CarrierOnlyWaitsAndHasOneChildPointOfItsOwn) {
