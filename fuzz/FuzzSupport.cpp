@@ -1,6 +1,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,16 @@ void Fail(const char *file, int line, const char *what) {
     fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
     fflush(stderr);
     abort();
+}
+
+void Trace(const char *format, ...) {
+    static const bool on = getenv("FUZZ_TRACE") != nullptr;
+    if (!on) return;
+    va_list ap;
+    va_start(ap, format);
+    vfprintf(stderr, format, ap);
+    va_end(ap);
+    fputc('\n', stderr);
 }
 
 uint8_t Input::Byte() { return pos_ < size_ ? data_[pos_++] : 0; }

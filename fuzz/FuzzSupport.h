@@ -23,6 +23,10 @@ namespace fuzz {
 
 [[noreturn]] void Fail(const char *file, int line, const char *what);
 
+// A line on standard error when FUZZ_TRACE is set: what an input did, for
+// the one who reads a corpus file.
+void Trace(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // The input, taken from the front. Past the end every read gives zeros or
 // empty texts, so that a short input is still a whole case.
 class Input {
