@@ -72,3 +72,24 @@ inline std::string CaseName(const std::string &why) {
 
 // Names the cases of a parameterised suite by their `why` field.
 #define ADDON_CASE_NAMES [](const auto &info) { return addontest::CaseName(info.param.why); }
+
+#include <filesystem>
+
+namespace addontest {
+
+// A new world in a fresh root that is a copy of the whole built root (the
+// shelter module, class files, the add-ons), without transfer files that
+// earlier runs in the built root may have left.
+inline bool StartWorldFromBuiltRoot(const std::string &tag, double dt = 0.05) {
+    namespace fs = std::filesystem;
+    sim::WorldOptions o;
+    o.root = sim::MakeTempRoot(tag);
+    o.dt = dt;
+    std::error_code ec;
+    fs::copy(BuiltRoot(), o.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    for (const char *f : {"Config/ZEmotmp.cfg", "Config/ZEmotmpT.cfg"}) fs::remove(fs::path(o.root) / f, ec);
+    return sim::ResetWorld(o);
+}
+
+}  // namespace addontest

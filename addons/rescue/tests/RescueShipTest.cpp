@@ -295,3 +295,41 @@ TEST_F(AddonRescueSend, AnotherShipOfTheClassTakesTheMemberIn) {
 }
 
 }  // namespace
+
+// The shelter module and the rescue ship share no code: a member crossing
+// in both directions shows that both sides speak the same protocol.
+TEST(AddonRescueWithShelter, TradesAMemberBothWaysWithADockedShelter) {
+    ASSERT_TRUE(addontest::StartWorldFromBuiltRoot("rescue-shelter")) << sim::LastError();
+    HMODULE zemo = LoadLibraryA(ZEMO_MODULE_PATH);
+    ASSERT_NE(zemo, nullptr);
+    auto spawn = reinterpret_cast<ZemoSpawnWalkerFunc>(GetProcAddress(zemo, ZEMO_SPAWN_WALKER_EXPORT));
+    OBJHANDLE koba = sim::CreateVessel("KOBA1", "KOBA");
+    ASSERT_NE(koba, nullptr) << sim::LastError();
+    RunSeconds(25.0);  // inflated, airlock open
+    ASSERT_NE(spawn("Capt-Ann Lee", 35, 70, 60, koba), nullptr);
+    RunSeconds(10.0);  // 10 m at 1.4 m/s, then the shelter's scan
+    ASSERT_EQ(sim::FindVessel("ZEmo_Capt-Ann_Lee"), nullptr) << "the shelter did not take the walker in";
+
+    OBJHANDLE ship = sim::CreateVesselNear("Rescue1", "RescueShip", koba, _V(0, 0, 30));
+    ASSERT_NE(ship, nullptr) << sim::LastError();
+    ASSERT_EQ(sim::DockVessels(koba, ship), 0);
+    sim::PressKey(koba, KEY_E);  // the shelter's first member leaves through the docked port
+    RunSeconds(1.0);
+    EXPECT_EQ(sim::FindVessel("ZEmoTRescue1"), nullptr);
+    std::vector<std::string> lines = sim::SaveVesselLines(ship);
+    std::vector<std::string> crew;
+    for (const std::string &l : lines)
+        if (l.compare(0, 5, "CREW ") == 0) crew.push_back(l.substr(5));
+    // The shelter keeps ages, pulses and weights within its own bounds; these are inside them.
+    EXPECT_EQ(crew, std::vector<std::string>{"Capt-Ann Lee-35-70-60"});
+
+    EXPECT_EQ(sim::PressKey(ship, KEY_E), 1);
+    RunSeconds(1.0);  // the shelter scans about every 0.25 s
+    EXPECT_EQ(sim::FindVessel("ZEmoTKOBA1"), nullptr);
+    for (const std::string &l : sim::SaveVesselLines(ship)) EXPECT_NE(l.compare(0, 5, "CREW "), 0) << l;
+    // The shelter's line: function code, name with "_" for blanks, age, pulse, weight.
+    std::vector<std::string> shelterCrew;
+    for (const std::string &l : sim::SaveVesselLines(koba))
+        if (l.compare(0, 9, "ZEMOCREW ") == 0) shelterCrew.push_back(l.substr(9));
+    EXPECT_EQ(shelterCrew, std::vector<std::string>{"Capt-Ann_Lee-35-70-60"});
+}
