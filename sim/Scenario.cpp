@@ -172,6 +172,7 @@ bool VESSEL::ParseScenarioLineEx(char *line, void *status) const {
     if (!KOBA_STRICMP(key, "AROT")) {
         if (!Vector(w, &v3)) return false;
         vs->arot = Scale(v3, kDeg);
+        host_->pendingArot = true;
         return true;
     }
     if (!KOBA_STRICMP(key, "VROT")) {

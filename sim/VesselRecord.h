@@ -175,6 +175,7 @@ struct HostVesselData {
     bool pendingAlt = false;
     double pendingAltValue = 0;
     bool pendingRpos = false;
+    bool pendingArot = false;
     std::vector<std::pair<int, std::string>> pendingDockInfo;  // port, "mateport,NAME"
 
     sim::WorldState *world = nullptr;

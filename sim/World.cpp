@@ -276,6 +276,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
         FillStatus2(v, &vs);
         v->pendingAlt = false;
         v->pendingRpos = false;
+        v->pendingArot = false;
         {
             CallbackScope scope(v);
             v->iface2->clbkLoadStateEx(reinterpret_cast<FILEHANDLE>(&scn), &vs);
@@ -285,6 +286,12 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
             double R = BodyRadius() + v->pendingAltValue;
             double cl = cos(vs.surf_lat);
             vs.rpos = _V(R * cl * cos(vs.surf_lng), R * sin(vs.surf_lat), R * cl * sin(vs.surf_lng));
+            if (!v->pendingArot) {
+                // Upright over the point, facing the heading.
+                HostVesselData upright;
+                PlaceLanded(&upright, vs.surf_lng, vs.surf_lat, vs.surf_hdg);
+                vs.arot = MatrixToEuler(upright.rot);
+            }
         }
         ApplyStatus2(v, vs);
     }

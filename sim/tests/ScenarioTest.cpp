@@ -150,6 +150,27 @@ TEST(Scenario, TheVesselGetsExactlyTheLinesOfItsBlock) {
     EXPECT_EQ(sim::FindVessel("A"), oapiGetFocusObject());
 }
 
+TEST(Scenario, AltPlacesAFlyingVesselUprightAbovePos) {
+    probe::FreshWorld();
+    std::string path = probe::WriteScenario("alt.scn",
+                                            "BEGIN_SHIPS\n"
+                                            "Up:Probe\n  STATUS Orbiting Moon\n  POS 90 0\n  HEADING 180\n  ALT 20\nEND\n"
+                                            "Given:Probe\n  STATUS Orbiting Moon\n  RPOS 0 0 1737500\n  ALT 20\nEND\n"
+                                            "END_SHIPS\n");
+    ASSERT_TRUE(sim::LoadScenario(path)) << sim::LastError();
+    VESSEL *up = oapiGetVesselInterface(sim::FindVessel("Up"));
+    EXPECT_NEAR(20, up->GetAltitude(), 1e-6);
+    EXPECT_FALSE(up->GroundContact());
+    // Longitude 90: the local vertical is global +z; heading 180: nose south (-y).
+    VECTOR3 yAxis, zAxis;
+    up->GlobalRot(_V(0, 1, 0), yAxis);
+    up->GlobalRot(_V(0, 0, 1), zAxis);
+    EXPECT_NEAR(1, yAxis.z, 1e-9);
+    EXPECT_NEAR(-1, zAxis.y, 1e-9);
+    // RPOS wins over ALT: 1737500 - 1737400 = 100 m.
+    EXPECT_NEAR(100, oapiGetVesselInterface(sim::FindVessel("Given"))->GetAltitude(), 1e-6);
+}
+
 TEST(Scenario, ShipsMayShareAName) {
     probe::FreshWorld();
     std::string path = probe::WriteScenario("twins.scn",
