@@ -145,13 +145,21 @@ for scn in "$SRC"/data/Scenarios/KOBA/*.scn; do
     [ -n "$timeline" ] || continue
     name=$(basename "$base")
     tag=$(printf '%s' "$name" | tr -c 'A-Za-z0-9_.-' '_')
+    # A scenario that needs another root says so in its description
+    # ("play it with --root build/root-crew-missing").
+    variant=$(grep -o -m1 -- '--root [^ )]*' "$scn" | sed 's#.*/##' || true)
+    [ -n "$variant" ] || variant=root
+    case "$variant" in root | root-*) ;; *) fail "$name: unknown root $variant" ;; esac
     # Both runs see the same relative arguments, from folders of the same
     # layout, each with a fresh copy of its root, so that any path that shows
     # in a transcript or a saved file reads the same.
     for os in linux windows; do
         d=$WORK/$tag/$os
         mkdir -p "$d"
-        if [ $os = linux ]; then cp -r "$LINUX_BUILD/root" "$d/root"; else cp -r "$ROOT" "$d/root"; fi
+        if [ $os = linux ]; then src=$LINUX_BUILD/$variant; else src=$WIN_BUILD/$variant; fi
+        [ -d "$src" ] || fail "$name: no $src"
+        cp -r "$src" "$d/root"
+        cp -r "$src" "$d/root.before"
         cp "$scn" "$d/scenario.scn"
         cp "$timeline" "$d/timeline.tml"
     done
@@ -167,26 +175,33 @@ for scn in "$SRC"/data/Scenarios/KOBA/*.scn; do
     [ $lrc = $wrc ] || problems+=("exit status $lrc on Linux, $wrc under Wine")
     cmp -s "$WORK/$tag/linux/transcript.txt" "$WORK/$tag/windows/transcript.txt" ||
         problems+=("transcripts differ")
-    for f in saved.scn; do
-        if [ -f "$WORK/$tag/linux/$f" ] || [ -f "$WORK/$tag/windows/$f" ]; then
-            cmp -s "$WORK/$tag/linux/$f" "$WORK/$tag/windows/$f" || problems+=("$f differs")
-        fi
-    done
-    # Files the run wrote into the root (scenarios saved by the timeline,
-    # transfer files): the same bytes, except the text-mode log, whose line
-    # ends are the platform's own.
+    if [ -f "$WORK/$tag/linux/saved.scn" ] || [ -f "$WORK/$tag/windows/saved.scn" ]; then
+        cmp -s "$WORK/$tag/linux/saved.scn" "$WORK/$tag/windows/saved.scn" || problems+=("saved.scn differs")
+    fi
+    # What the runs wrote into their roots (scenarios saved by the timeline,
+    # transfer files, the sound log): the same files with the same bytes,
+    # except the text-mode log, whose line ends are the platform's own.
+    changed() {
+        (cd "$WORK/$tag/$1" && diff -rq root.before root -x Modules 2>&1 |
+            sed -n -e 's#^Files root.before/\(.*\) and root/.* differ$#\1#p' \
+                -e 's#^Only in root.before\(/*\)\(.*\): \(.*\)$#deleted \2\1\3#p' \
+                -e 's#^Only in root\(/*\)\(.*\): \(.*\)$#\2\1\3#p' | LC_ALL=C sort)
+    }
+    lchanged=$(changed linux)
+    wchanged=$(changed windows)
+    [ "$lchanged" = "$wchanged" ] ||
+        problems+=("the runs changed different files in the root: [$(echo $lchanged)] on Linux, [$(echo $wchanged)] under Wine")
     while IFS= read -r rel; do
+        [ -n "$rel" ] || continue
         l=$WORK/$tag/linux/root/$rel
         w=$WORK/$tag/windows/root/$rel
+        [ -f "$l" ] && [ -f "$w" ] || continue
         if [ "${rel##*/}" = Sonex_Log.txt ]; then
             cmp -s <(tr -d '\r' <"$l") <(tr -d '\r' <"$w") || problems+=("root/$rel differs")
         else
             cmp -s "$l" "$w" || problems+=("root/$rel differs")
         fi
-    done < <(cd "$WORK/$tag" && diff -rq linux/root windows/root -x Modules 2>&1 |
-        sed -n 's#^Files linux/root/\(.*\) and windows/root/.* differ$#\1#p')
-    only=$(cd "$WORK/$tag" && diff -rq linux/root windows/root -x Modules 2>&1 | grep '^Only in' || true)
-    [ -z "$only" ] || problems+=("$(printf '%s' "$only" | head -n 3 | tr '\n' ';')")
+    done <<<"$lchanged"
     if [ ${#problems[@]} -eq 0 ]; then
         say "same on Linux and Windows: $name"
     else

@@ -16,7 +16,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kobae2e import bad_input, check, main, run, write  # noqa: E402
+from kobae2e import bad_input, bundled, check, main, run, write  # noqa: E402
 
 MOON = "Shelter on the Moon"
 BANNER = " " * 27 + "DESTROYED !!!!" + " " * 32
@@ -284,7 +284,9 @@ def crew_addon_missing():
     # Without the add-on the crew system never becomes ready, and every step
     # writes the same error on the debug line: printed once, when it first
     # changes, at the first step.
-    r = run(["run", MOON, "--until", "30"], variant="nocrew")
+    r = run(["run", "No crew add-on", "--until", "30"] + bundled("No crew add-on"), variant="nocrew")
+    # The shelter itself unfolds as usual: at 22 s the level is 1.12.
+    check(r.hud_at(22.0)[-1][5] == "INGRESS CREW TO RESCUE (up to 3, max 4 not recommended)", "ingress page at 22 s")
     check(r.kinds("debug") == [(0.05, '"KOBA ERROR ZEMO 2.0 not properly initialised in your code."')],
           "debug lines: %r" % r.kinds("debug"))
 
@@ -296,7 +298,7 @@ def crew_addon_outdated():
     # (t below 10), the short text for t from 10 to 15; from 15 on it blinks:
     # shown while t mod 1 < 0.75, emptied for the last quarter of each second;
     # once past 20 it is emptied for good.
-    r = run(["run", MOON, "--until", "30"], variant="outdated")
+    r = run(["run", "Outdated crew add-on", "--until", "30"] + bundled("Outdated crew add-on"), variant="outdated")
     d = r.kinds("debug")
     check(d, "the notice is shown")
     long_text = re.compile(r'^"KOBA require \\"Zemo\\" ver 2\.0 or higher\. Download at \S+ \((\d+)\)"$')
@@ -329,6 +331,241 @@ CASES = {f.__name__: f for f in (
     until_zero_saves_at_once, user_paths_are_resolved_where_the_user_is, quiet_run_writes_only_files,
     same_input_same_transcript, landing_hard_and_gentle, heating_from_pressure_and_airspeed,
     crew_addon_missing, crew_addon_outdated)}
+
+
+# ---- the bundled scenarios -----------------------------------------------------
+
+STATUS_LINES = [  # the crew instructions of the status page while awake, x 5
+    "Attention crew:,",
+    "The transponder has been activated and rescue ships are on the way.",
+    "Everything looks good, so stay calm.",
+    "If all members to be rescued are aboard consider launching the cryogenic program",
+    "the sooner as possible. The more you wait the less reserve you'll have.",
+]
+
+
+def status_page(r, t, aboard, oxygen, remaining, message=None, cryo=False, red=False):
+    """Checks the status page printed at t. Without a heating line the status
+    part starts at y = 10 + 2L + 10L = 154: oxygen at 154, remaining time at
+    166, then y = 178 + 2L = 202 for the instructions (or the yellow cryogenic
+    line) and the message one line below their end: 202 + 9L + L = 322 awake,
+    202 + L + L = 226 asleep."""
+    green, o2c = "#008000", ("#FF0000" if red else "#008000")
+    want = [(512, 10, "center", green, "", "AIRLOCK CAMERA"),
+            (512, 22, "center", green, "", "%d crews aboard" % aboard),
+            (5, 154, "left", o2c, "", "Oxygen tank level: %s%%" % oxygen),
+            (5, 166, "left", o2c, "", remaining)]
+    if cryo:
+        want.append((5, 202, "left", "#E4C800", "", "CRYOGENIC IN FUNCTION!"))
+        msg_y = 226
+    else:
+        want += [(5, 202 + 12 * i, "left", green, "", text) for i, text in enumerate(STATUS_LINES)]
+        want.append((5, 274, "left", "#E4C800", "", "PRESS KEY '5' TO LAUNCH CRYOGENIC PROGRAM!"))
+        want.append((5, 298, "left", green, "", "(help: E=EVA, 1/2=select S=info M=Add crew)"))
+        msg_y = 322
+    if message is not None:
+        want.append((5, msg_y, "left", green, "", message))
+    got = r.hud_at(t)
+    check(got == want, "status page at %.2f s:\n got  %r\n want %r" % (t, got, want))
+
+
+def rescue_on_the_moon():
+    r = run(["run", "Rescue on the Moon", "--until", "90", "--telemetry", "telemetry.csv"] +
+            bundled("Rescue on the Moon"))
+    # 10 s: -0.2 + 0.6 = 0.4 -> 40 %.
+    check(r.hud_at(10.0)[-1][5] == "KOBA INFLATING PLEASE WAIT 40%", "inflating at 10 s")
+    # The three walkers appear when asked and are taken in at the airlock
+    # (their vessels deleted) before the dialog starts at 40 s.
+    for name, t in (("Bob", 21.0), ("Carla", 24.0), ("Dan", 27.0)):
+        check(r.at(t, "create") == [("create", "ZEmo_%s ZEmo" % name)], "walker %s at %g s" % (name, t))
+        gone = [x for x in r.kinds("delete") if x[1] == "ZEmo_" + name]
+        check(len(gone) == 1 and t < gone[0][0] < 40.0, "%s walked in: %r" % (name, gone))
+    check(row_at(r, "KOBA1", 39)["aboard"] == "3", "three aboard at 39 s")
+    # The dialog: M at 40 opens the name box in the same step; each accepted
+    # answer opens the next box.
+    dialog = [(t, k, x) for (t, k, x) in r.lines if k in ("inputbox", "input")]
+    check(dialog == [
+        (40.0, "inputbox", 'KOBA1 "Enter new crew\'s name (or escape)"'),
+        (40.5, "input", 'KOBA1 "Ann Lee" accepted'),
+        (40.5, "inputbox", 'KOBA1 "Enter crew\'s age"'),
+        (41.0, "input", 'KOBA1 "42" accepted'),
+        (41.0, "inputbox", 'KOBA1 "Enter function (Capt,Sec,Vip,Sci,Doc,Tech,Crew,Pax)"'),
+        (41.5, "input", 'KOBA1 "Capt" accepted')], "the dialog: %r" % dialog)
+    # Four awake: 4 x 0.0004 / 6 = 2.6667e-4 % a second; about 0.002 % used so
+    # far (Bob for ~14 s, Carla ~11, Dan ~8): 99.998 / 2.6667e-4 = 374990 s,
+    # 4.3 days.
+    status_page(r, 42.0, 4, "100.00", "4 days O2 remaining (4 crews aboard)", 'Crew "Ann Lee" aged 42 added to KOBA')
+    status_page(r, 43.1, 4, "100.00", "4 days O2 remaining (4 crews aboard)",
+                "4 souls aboard ship KOBA1, 0 seats available")
+    # Roster by arrival: Bob, Carla, Dan, Ann. Key 1 moves the selection from
+    # slot 0 to 1; walkers carry no function code.
+    status_page(r, 44.1, 4, "100.00", "4 days O2 remaining (4 crews aboard)",
+                'Slot 1   "Carla" aged 29 Selected for EVA or Transfer, please press "E" to EVA')
+    # Asleep: 4 x 0.00001285 / 6 = 8.5667e-6 % a second; 99.99 / 8.5667e-6 =
+    # 11672000 s: 4 months (of 30 days), 135 days in all, 135 - 120 = 15 days.
+    status_page(r, 45.1, 4, "100.00", "4 month 15 days O2 remaining (4 crews aboard)",
+                "Cryogenic in function,Have a nice sleep", cryo=True)
+    status_page(r, 47.1, 4, "100.00", "4 month 15 days O2 remaining (4 crews aboard)",
+                "Error, cryogenic in function, you are supposed to sleep", cryo=True)
+    asleep = row_at(r, "KOBA1", 50)
+    check(asleep["lights"] == "RR.R" and asleep["cryogenic"] == "1", "asleep: red strobes, red light: %r" % asleep)
+    # The rescue ship docks: the crew wake, the lights turn green again.
+    check(r.kinds("dock") == [(55.0, "Rescue1 KOBA1")], "docked at 55 s: %r" % r.kinds("dock"))
+    awake = row_at(r, "KOBA1", 57)
+    check(awake["lights"] == "GGG." and awake["cryogenic"] == "0", "awake after docking: %r" % awake)
+    hud56 = [x[5] for x in r.hud_at(56.0)]
+    check("CRYOGENIC IN FUNCTION!" not in hud56 and STATUS_LINES[0] in hud56, "awake page at 56 s: %r" % hud56)
+    # Transfers. The first E sends the selected slot 1, Carla, and the last
+    # member (Ann) moves into her slot: [Bob, Ann, Dan], selection back to 0.
+    # Then Bob ([Dan, Ann]), Dan ([Ann]) and Ann. Oxygen used by 61 s: about
+    # 70 awake person-seconds x 6.6667e-5 = 0.005 %: still 100.00 %.
+    status_page(r, 61.0, 3, "100.00", "5 days O2 remaining (3 crews aboard)",
+                "Transfer to docked ship Ok - Carla transfered")
+    check(r.hud_at(76.0)[-1][5] == "INGRESS CREW TO RESCUE (up to 3, max 4 not recommended)", "empty at 76 s")
+    check(row_at(r, "KOBA1", 80)["aboard"] == "0", "nobody left at 80 s")
+    with open(os.path.join(r.work, "Rescue-end.scn"), encoding="latin-1") as f:
+        saved = f.read()
+    ship = saved.split("Rescue1:RescueShip", 1)[1].split("\nEND", 1)[0]
+    crew = re.findall(r"^\s*CREW (.*)$", ship, re.M)
+    check(crew == ["Carla-29-72-62", "Bob-35-70-80", "Dan-51-66-85", "Capt-Ann Lee-42-70-70"],
+          "the rescue ship's crew in transfer order: %r" % crew)
+    shelter = saved.split("KOBA1:KOBA", 1)[1].split("\nEND", 1)[0]
+    check("ZEMOCREW" not in shelter, "nobody left in the shelter's block:\n" + shelter)
+
+
+def burn_up():
+    r = run(["run", "Burn-up", "--until", "400", "--telemetry", "telemetry.csv", "--hud-dir", "hud"] + bundled("Burn-up"))
+    rows_ = rows(r, "KOBA1")
+
+    def heat(row):  # what the shelter computes from the pressure and airspeed it reads
+        p, v = float(row["pressure_pa"]), float(row["airspeed_mps"])
+        return v * v * v * 1.5 * (p * 0.5) / 2950000128.0 if p > 0.01 else 0.0
+
+    check(rows_[0]["state"] == "intact" and rows_[-1]["state"] == "destroyed", "starts intact, ends burnt")
+    hot_intact = [x for x in rows_ if x["state"] == "intact" and 10 < heat(x)]
+    check(hot_intact, "heating shown before the end")
+    check(all(heat(x) <= 856 * 1.001 for x in rows_ if x["state"] == "intact"), "nothing above 856 survives")
+    first_dead = next(x for x in rows_ if x["state"] == "destroyed")
+    check(first_dead["lights"] == "...." and first_dead["alive"] == "0" and first_dead["aboard"] == "2",
+          "the wreck: lights out, both aboard dead: %r" % first_dead)
+    # At 200 s and 300 s the warning line, in red under the crew count.
+    for t in (200.0, 300.0):
+        warn = [x for x in r.hud_at(t) if x[5].startswith("Reentry temperature warning: ")]
+        check(len(warn) == 1 and warn[0][:4] == (512, 34, "center", "#FF0000") and warn[0][5].endswith("C\xb0"),
+              "warning at %g s: %r" % (t, r.hud_at(t)[:3]))
+        row = row_at(r, "KOBA1", int(t))
+        shown = float(warn[0][5][len("Reentry temperature warning: "):-2])
+        check(abs(shown - heat(row)) <= 0.02 * heat(row), "%g s: shown %.2f, from the telemetry %.2f" % (t, shown, heat(row)))
+    check(r.hud_at(360.0) == [(512, 384, "center", "#000000", "#C80000", BANNER)], "banner at 360 s")
+    frames = sorted(os.listdir(os.path.join(r.work, "hud")))
+    warned = [f for f in frames if "Reentry temperature warning" in open(os.path.join(r.work, "hud", f), encoding="utf-8").read()]
+    check(warned, "some HUD picture shows the warning")
+    with open(os.path.join(r.work, "hud", warned[0]), encoding="utf-8") as f:
+        svg = f.read()
+    check("\u00b0" in svg and 'fill="#FF0000"' in svg, "the picture has the red warning with a real degree sign")
+
+
+def hard_landing():
+    r = run(["run", "Hard landing", "--until", "26", "--telemetry", "telemetry.csv"] + bundled("Hard landing"))
+    # 2 s: both still falling, -0.2 + 0.12 = -0.08 shown as 0 %.
+    check(r.hud_at(2.0)[-1][5] == "KOBA INFLATING PLEASE WAIT 0%", "KOBA1 at 2 s")
+    check(r.hud_at(8.0) == [(512, 384, "center", "#000000", "#C80000", BANNER)], "KOBA1 crashed by 8 s")
+    # KOBA2: 9 s -> 0.34, 34 %; 25 s -> 1.3, inflated and empty.
+    check(r.hud_at(9.0)[-1][5] == "KOBA INFLATING PLEASE WAIT 34%", "KOBA2 at 9 s: %r" % r.hud_at(9.0))
+    check(r.hud_at(25.0)[-1][5] == "INGRESS CREW TO RESCUE (up to 3, max 4 not recommended)", "KOBA2 up at 25 s")
+    check(row_at(r, "KOBA1", 26)["state"] == "destroyed" and row_at(r, "KOBA2", 26)["state"] == "intact",
+          "one wreck, one shelter")
+    check(row_at(r, "KOBA2", 26)["lights"] == "GGG.", "KOBA2 lit")
+
+
+def the_long_wait():
+    # Times above 9999999.99 s are wider than "[%10.2f]" pads, which the
+    # grammar checker does not take: this transcript is not linted.
+    r = run(["run", "The long wait", "--until", "11700000", "--telemetry", "telemetry.csv"] + bundled("The long wait"),
+            lint_it=False)
+    # 0 s: time acceleration 100000; the first step (0.05 s) was already made.
+    # Warning step at 10510000.05 (see the timeline): back to real time there,
+    # up again one 0.05 s step later.
+    accel = r.kinds("timeaccel")
+    check([a for (t, a) in accel] == ["100000", "1", "100000"], "time accelerations: %r" % accel)
+    check(abs(accel[1][0] - 10510000.05) < 0.006 and abs(accel[2][0] - 10510000.10) < 0.006,
+          "warning at 10510000.05 s: %r" % accel)
+    # Oxygen there: 100 - 8.5667e-6 x 10510000.05 = 9.9639 -> 9.96 %, and
+    # 9.9639 / 8.5667e-6 = 1163100 s = 13.5 days left; the warning is the message.
+    status_page(r, 10510000.05, 4, "9.96", "13 days O2 remaining (4 crews aboard)",
+                "WARNING: KOBA OXYGEN RESERVE LOWER THAN 10%", cryo=True)
+    # Empty at 11675000.1 s (135.1 days): all four die; consumption stops.
+    before = [x for x in rows(r, "KOBA1") if float(x["time"]) < 11674999]
+    after = [x for x in rows(r, "KOBA1") if float(x["time"]) > 11675000]
+    check(before[-1]["alive"] == "4" and float(before[-1]["oxygen_percent"]) > 0, "alive until then: %r" % before[-1])
+    check(after and all(x["alive"] == "0" and x["aboard"] == "4" and x["oxygen_percent"] == "0.00" for x in after),
+          "dead, still aboard, tank empty: %r" % after[:1])
+    status_page(r, 11680000.1, 4, "0.00", "No one aboard - no consumption", cryo=True, red=True)
+
+
+def shelter_to_shelter():
+    r = run(["run", "Shelter to shelter", "--until", "11"] + bundled("Shelter to shelter"))
+    check(r.kinds("dock") == [(1.0, "KOBA1 KOBA2")], "docked: %r" % r.kinds("dock"))
+    # KOBA1 [Ann, Bob], 80 %: Ann goes across; then 1 awake, 80 / 6.6667e-5 =
+    # 1200000 s = 13.9 days.
+    status_page(r, 3.0, 1, "80.00", "13 days O2 remaining (1 crews aboard)", "Transfer to docked ship Ok - Ann Lee transfered")
+    # KOBA2 [Dan, Ann], 60 %: 60 / 1.3333e-4 = 450000 s = 5.2 days.
+    status_page(r, 5.1, 2, "60.00", "5 days O2 remaining (2 crews aboard)", "2 souls aboard ship KOBA2, 2 seats available")
+    # Dan (slot 0) goes back: KOBA2 keeps Ann alone, 10.4 days.
+    status_page(r, 8.0, 1, "60.00", "10 days O2 remaining (1 crews aboard)", "Transfer to docked ship Ok - Dan transfered")
+    # KOBA1 took him in; its message waited while its HUD was not drawn.
+    status_page(r, 9.1, 2, "80.00", "6 days O2 remaining (2 crews aboard)", 'Geo "Dan" aged 51 was transfered to KOBA')
+    with open(os.path.join(r.work, "Shelters-end.scn"), encoding="latin-1") as f:
+        saved = f.read()
+    k1 = saved.split("KOBA1:KOBA", 1)[1].split("\nEND", 1)[0]
+    k2 = saved.split("KOBA2:KOBA", 1)[1].split("\nEND", 1)[0]
+    check(re.findall(r"ZEMOCREW (\S+)", k1) == ["Doc-Bob-35-70-80", "Geo-Dan-51-66-85"], "KOBA1 crew:\n" + k1)
+    check(re.findall(r"ZEMOCREW (\S+)", k2) == ["Capt-Ann_Lee-42-70-70"], "KOBA2 crew:\n" + k2)
+
+
+# ---- persistence and long runs ---------------------------------------------------
+
+def save_reload_save():
+    tml = ("21 walker Bob 35 70 80 to KOBA1\n30 key KOBA1 M\n30.5 type Ann Lee\n31 type 42\n31.5 type Capt\n"
+           "40 key KOBA1 5\n")
+    first = run(["run", MOON, "--until", "45", "--timeline", "t.tml", "--save", "one.scn"], files={"t.tml": tml})
+    work = first.work
+    # Reloaded with another seed and saved without a step: the same file but
+    # for the radio channels, which every load draws anew.
+    run(["run", "./one.scn", "--until", "0", "--seed", "2", "--save", "two.scn"], work=work)
+
+    def lines(name):
+        with open(os.path.join(work, name), encoding="latin-1") as f:
+            return f.read().splitlines()
+
+    one, two = lines("one.scn"), lines("two.scn")
+    radio = re.compile(r"^\s*(XPDR|IDS) ")
+    check([x for x in one if not radio.match(x)] == [x for x in two if not radio.match(x)],
+          "same file but for the radio:\n%s\n---\n%s" % ("\n".join(one), "\n".join(two)))
+    check([x for x in one if radio.match(x)] != [x for x in two if radio.match(x)], "new channels on the new load")
+    # The reloaded shelter is unfolded, lit for sleep and holds its crew.
+    again = run(["run", "./two.scn", "--until", "1", "--telemetry", "telemetry.csv"], work=work)
+    row = row_at(again, "KOBA1", 1)
+    check((row["lights"], row["cryogenic"], row["aboard"], row["alive"], row["inflation"]) == ("RR.R", "1", "2", "2", "2.00"),
+          "reloaded asleep: %r" % row)
+    # The saved covers come back as vessels of their own (created at 0.00);
+    # an unfolded shelter (level 2 is not below -0.1) throws off no new ones.
+    check(not [x for (t, x) in again.kinds("create") if t > 0], "no cover is thrown off after the load: %r" %
+          again.kinds("create"))
+
+
+def long_run_shows_progress():
+    # 3000 s at 0.01 s a step are 300000 steps: several seconds of wall time.
+    r = run(["run", MOON, "--until", "3000", "--dt", "0.01", "--quiet"])
+    progress = [x for x in r.stderr.splitlines() if x]
+    check(progress and all(re.fullmatch(r"koba-sim: \d+\.\d\d s simulated, \d+(\.\d)?x real time", x) for x in progress),
+          "progress lines on stderr: %r" % progress[:3])
+    check(r.stdout == b"", "never on stdout")
+
+
+CASES.update({f.__name__: f for f in (rescue_on_the_moon, burn_up, hard_landing, the_long_wait, shelter_to_shelter,
+                                     save_reload_save, long_run_shows_progress)})
+
 
 if __name__ == "__main__":
     main(CASES)

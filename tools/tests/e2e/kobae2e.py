@@ -94,9 +94,10 @@ def lint(data):
     check(p.returncode == 0, "transcript-lint found:\n" + p.stdout.decode("latin-1"))
 
 
-def run(args, variant="current", files=None, cwd=None, expect_status=0, work=None):
+def run(args, variant="current", files=None, cwd=None, expect_status=0, work=None, lint_it=True):
     """Runs koba-sim run ... with --root on a private root. files: {relative
-    path under the work folder: text} written first. The transcript is linted."""
+    path under the work folder: text} written first. The transcript is linted
+    unless lint_it is False."""
     if work is None:
         work, root = private_root(variant)
     else:
@@ -113,8 +114,14 @@ def run(args, variant="current", files=None, cwd=None, expect_status=0, work=Non
     r = Result(proc, work, lines)
     if expect_status is not None:
         check(r.status == expect_status, "expected exit %d\n%s" % (expect_status, r.show()))
-    lint(proc.stdout)
+    if lint_it:
+        lint(proc.stdout)
     return r
+
+
+def bundled(name):
+    """The timeline beside a bundled scenario, in the private root."""
+    return ["--timeline", os.path.join("root", "Scenarios", "KOBA", name + ".tml")]
 
 
 def bad_input(args, mentions, variant="current", files=None):
