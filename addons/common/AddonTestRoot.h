@@ -25,13 +25,13 @@ inline bool CopyIntoRoot(const std::string &from, const std::string &relPath) {
     return sim::WriteRootFile(relPath, content);
 }
 
-// The build's root: from the environment when the test runner sets it,
-// else as the build configured it (KOBA_BUILT_ROOT).
+// The build's root: from the environment when it is set, else as the build
+// configured it (KOBA_ROOT_PATH, compiled into every test).
 inline std::string BuiltRoot() {
     const char *r = std::getenv("KOBA_ROOT");
     if (r && r[0]) return r;
-#if defined(KOBA_BUILT_ROOT)
-    return KOBA_BUILT_ROOT;
+#if defined(KOBA_ROOT_PATH)
+    return KOBA_ROOT_PATH;
 #else
     return "";
 #endif
