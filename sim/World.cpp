@@ -231,6 +231,9 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
     w.vessels.push_back(v);
     PlaceLanded(v, 0, 0, 0);
 
+    // A module may delete the vessel from any of its callbacks: it is looked
+    // up again after each.
+    const uint32_t handle = v->handle;
     OBJHANDLE h = HandleOf(v);
     if (info.plain) {
         VESSEL2 *p = new VESSEL2(h, w.options.flightModel);
@@ -244,6 +247,11 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
         {
             CallbackScope scope(v);
             iface = info.init(h, w.options.flightModel);
+        }
+        if (!RecordOf(h)) {
+            if (iface && info.exit) info.exit(iface);
+            w.lastError = "the module of class " + className + " deleted its vessel while creating it";
+            return nullptr;
         }
         if (!iface) {
             v->alive = false;
@@ -265,7 +273,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
         CallbackScope scope(v);
         v->iface2->clbkSetClassCaps(reinterpret_cast<FILEHANDLE>(&cfg));
     }
-    if (!v->alive) return nullptr;
+    if (!(v = RecordOf(U32ToHandle(handle)))) return nullptr;
     if (status) ApplyStatus2(v, *status);
     if (lines && !lines->empty() && v->iface2) {
         ScenarioStream scn;
@@ -281,7 +289,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
             CallbackScope scope(v);
             v->iface2->clbkLoadStateEx(reinterpret_cast<FILEHANDLE>(&scn), &vs);
         }
-        if (!v->alive) return nullptr;
+        if (!(v = RecordOf(U32ToHandle(handle)))) return nullptr;
         if (vs.status == 0 && v->pendingAlt && !v->pendingRpos) {
             double R = BodyRadius() + v->pendingAltValue;
             double cl = cos(vs.surf_lat);
@@ -299,8 +307,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
         CallbackScope scope(v);
         v->iface2->clbkPostCreation();
     }
-    if (!v->alive) return nullptr;
-    return v;
+    return RecordOf(U32ToHandle(handle));
 }
 
 // Pairs the ports a vessel's DOCKINFO lines named, when the mates exist.
@@ -557,12 +564,13 @@ void EndStep() {
         hps.CY = hps.H / 2;
         hps.Scale = hps.H;
         hps.Markersize = hps.H / 50;
+        const uint32_t handle = f->handle;
         {
             CallbackScope scope(f);
             f->iface2->clbkDrawHUD(1, &hps, w.canvas);
         }
         platform::CanvasTexts(w.canvas, &w.hudFrame);
-        w.hudVessel = f->handle;
+        w.hudVessel = RecordOf(U32ToHandle(handle)) ? handle : 0;
     }
     CheckDebugLine();
     w.inStep = false;

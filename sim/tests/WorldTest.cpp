@@ -145,6 +145,29 @@ TEST_F(World, AVesselMayDeleteItselfInItsStep) {
     EXPECT_EQ(1u, oapiGetVesselCount());
 }
 
+TEST_F(World, AVesselThatDeletesItselfWhileBeingCreatedLeavesNothingBehind) {
+    // In each callback of the creation in turn.
+    probe::g_onClassCaps = [](Probe *p) { oapiDeleteVessel(p->GetHandle()); };
+    EXPECT_EQ(nullptr, sim::CreateVessel("Caps", "Probe"));
+    probe::g_onClassCaps = [](Probe *p) {
+        p->onPostCreation = [](Probe *self) { oapiDeleteVessel(self->GetHandle()); };
+    };
+    EXPECT_EQ(nullptr, sim::CreateVessel("Post", "Probe"));
+    EXPECT_EQ(0u, oapiGetVesselCount());
+    EXPECT_EQ((std::vector<std::string>{"init", "caps Caps", "exit Caps", "init", "caps Post", "postcreation Post",
+                                        "exit Post"}),
+              Log());
+    // And from its HUD.
+    probe::g_onClassCaps = nullptr;
+    OBJHANDLE h = Make("Hud");
+    P(h)->onDrawHud = [](Probe *self, HDC) { oapiDeleteVessel(self->GetHandle()); };
+    sim::SetFocus(h);
+    sim::Step();
+    EXPECT_EQ(nullptr, sim::HudFrameVessel());
+    EXPECT_EQ(nullptr, oapiGetFocusObject());
+    sim::Step();
+}
+
 TEST_F(World, VesselsCreatedInAStepStepFromTheNextOne) {
     OBJHANDLE a = Make("Maker");
     P(a)->onPostStep = [](Probe *) {
