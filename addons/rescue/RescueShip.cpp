@@ -26,6 +26,8 @@ int BoundedInt(double v) {
     return (int)v;
 }
 
+int BoundedValue(int v) { return v < 0 ? 0 : (v > RESCUE_MAX_VALUE ? RESCUE_MAX_VALUE : v); }
+
 bool Printable(const char *s) {
     for (; *s; ++s)
         if ((unsigned char)*s < 0x20 || *s == 0x7f) return false;
@@ -61,10 +63,12 @@ bool RescueShip::AddMember(const char *name, int age, int pulse, int weight) {
     if (!name || !name[0] || crewCount >= RESCUE_SEATS) return false;
     RescueMember &m = crew[crewCount];
     std::snprintf(m.name, sizeof m.name, "%s", name);
-    // Negative body values mean nothing; they are kept as 0.
-    m.age = age < 0 ? 0 : age;
-    m.pulse = pulse < 0 ? 0 : pulse;
-    m.weight = weight < 0 ? 0 : weight;
+    // Body values come from files and other vessels. They are kept within
+    // 0..RESCUE_MAX_VALUE, so that every member saved is read back (the
+    // scenario line holds at most that many digits a number).
+    m.age = BoundedValue(age);
+    m.pulse = BoundedValue(pulse);
+    m.weight = BoundedValue(weight);
     ++crewCount;
     auxCount = 0;
     Publish();

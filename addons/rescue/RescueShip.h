@@ -9,6 +9,8 @@
 #include "host/Host.h"
 
 const int RESCUE_SEATS = 8;
+// Age, pulse and weight are kept within 0 .. this.
+const int RESCUE_MAX_VALUE = 999999;
 
 struct RescueMember {
     char name[40];  // full name as it travels: "Capt-John Doe" or "Bob"

@@ -119,6 +119,16 @@ TEST_F(AddonRescue, TakesInACarrierAddressedToItAndConsumesItsFile) {
     EXPECT_EQ(sim::Focus(), focus);  // a transfer leaves the focus where it was
 }
 
+TEST_F(AddonRescue, KeepsNumbersFromAFileWithinWhatItsLinesReadBack) {
+    OBJHANDLE s = Ship("Rescue1");
+    WriteTransfer("ZEmo_Bob", -5, 2000000000, 82);
+    Carrier("ZEmoTRescue1", s);
+    sim::Step();
+    ASSERT_EQ(Crew(s), std::vector<std::string>{"Bob-0-999999-82"});
+    OBJHANDLE again = Ship("Rescue2", Crew(s));
+    EXPECT_EQ(Crew(again), std::vector<std::string>{"Bob-0-999999-82"});
+}
+
 struct Ignored {
     const char *carrierName;
     bool withPoint, withFile;
