@@ -268,28 +268,38 @@ TEST(Physics, DockedVesselsMoveAsOne) {
     OBJHANDLE a = Make("Lead", o);
     o.lng = 0.0001;  // about 3 m away
     OBJHANDLE b = Make("Mate", o);
-    VECTOR3 pa, pb;
-    oapiGetGlobalPos(a, &pa);
-    oapiGetGlobalPos(b, &pb);
-    VECTOR3 offset = sim::Sub(pb, pa);
+    VESSEL *va = oapiGetVesselInterface(a), *vb = oapiGetVesselInterface(b);
+    VECTOR3 pa, pb, before, after;
+    va->GetGlobalPos(pa);
+    vb->GetGlobalPos(pb);
+    va->Global2Local(pb, before);
+    VECTOR3 globalBefore = sim::Sub(pb, pa);
     ASSERT_EQ(0, sim::DockVessels(a, b));
-    sim::Record(a)->vrot = _V(0, 0.1, 0);  // the lead turns; the mate swings with it
+    va->SetAngularVel(_V(0, 0.1, 0));  // the lead turns; the mate swings round with it
     sim::Step(5);
-    oapiGetGlobalPos(a, &pa);
-    oapiGetGlobalPos(b, &pb);
-    MATRIX3 Ra = sim::Record(a)->rot, R0 = sim::Record(b)->rot;
-    (void)R0;
-    VECTOR3 now = sim::Sub(pb, pa);
-    EXPECT_NEAR(sim::Length(offset), sim::Length(now), 1e-6);
-    VECTOR3 localNow = sim::MulMT(Ra, now);
-    sim::CreateOptions probeOpts;
-    (void)probeOpts;
-    EXPECT_GT(fabs(now.x - offset.x) + fabs(now.z - offset.z), 1e-3);  // it did swing
-    VECTOR3 va, vb;
-    oapiGetGlobalVel(a, &va);
-    oapiGetGlobalVel(b, &vb);
-    EXPECT_EQ(va.x, vb.x);
-    (void)localNow;
+    va->GetGlobalPos(pa);
+    vb->GetGlobalPos(pb);
+    va->Global2Local(pb, after);
+    // The same place in the lead's frame ...
+    EXPECT_NEAR(before.x, after.x, 1e-6);
+    EXPECT_NEAR(before.y, after.y, 1e-6);
+    EXPECT_NEAR(before.z, after.z, 1e-6);
+    // ... but the lead turned by 0.1 rad/s * 0.5 s = 0.05 rad, and so did the offset.
+    VECTOR3 globalAfter = sim::Sub(pb, pa);
+    double c = sim::Dot(globalBefore, globalAfter) / (sim::Length(globalBefore) * sim::Length(globalAfter));
+    EXPECT_NEAR(0.05, acos(c), 1e-6);
+    VECTOR3 vela, velb;
+    va->GetGlobalVel(vela);
+    vb->GetGlobalVel(velb);
+    EXPECT_EQ(vela.x, velb.x);
+    EXPECT_EQ(vela.y, velb.y);
+    // Undocked, each flies on its own again.
+    ASSERT_TRUE(sim::UndockVessel(a));
+    va->SetAngularVel(_V(0, 0, 0));
+    sim::Step();
+    VECTOR3 later;
+    vb->GetGlobalPos(later);
+    EXPECT_NE(pb.x, later.x);  // still falling, by itself
 }
 
 TEST(Physics, AFlyingVesselDockedToALandedOneRestsWithIt) {
