@@ -567,5 +567,34 @@ CASES.update({f.__name__: f for f in (rescue_on_the_moon, burn_up, hard_landing,
                                      save_reload_save, long_run_shows_progress)})
 
 
+def demo_script():
+    # make demo's script, into a folder of its own: the transcript, every
+    # second's SVG (0.05 s and 1 ... 90 s: 91), PNGs of the key moments when
+    # rsvg-convert is there, the telemetry, the end state, and the plot when
+    # gnuplot is there.
+    import shutil
+    import subprocess
+    import tempfile
+    from kobae2e import SIM
+    build = os.path.dirname(os.path.dirname(SIM))
+    out = tempfile.mkdtemp(prefix="koba-demo-")
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo.sh")
+    p = subprocess.run(["bash", script, build, out], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+    check(p.returncode == 0, "demo.sh exits 0:\n%s\n%s" % (p.stdout.decode(), p.stderr.decode()))
+    check(("results in " + out) in p.stdout.decode(), "it says where the results are:\n" + p.stdout.decode())
+    svgs = [f for f in os.listdir(os.path.join(out, "hud")) if f.endswith(".svg")]
+    check(len(svgs) == 91, "91 HUD pictures: %d" % len(svgs))
+    for f in ("transcript.txt", "telemetry.csv", "Rescue-end.scn"):
+        check(os.path.getsize(os.path.join(out, f)) > 0, f + " written")
+    if shutil.which("rsvg-convert"):
+        check(os.path.isfile(os.path.join(out, "hud", "hud-000045.png")), "the PNG of the sleeping crew")
+    if shutil.which("gnuplot"):
+        check(os.path.getsize(os.path.join(out, "oxygen-crew.png")) > 0, "the plot")
+    shutil.rmtree(out)
+
+
+CASES["demo_script"] = demo_script
+
+
 if __name__ == "__main__":
     main(CASES)

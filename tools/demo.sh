@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Plays the demo scenario "Rescue on the Moon" and leaves in out/demo/ (at
+# the top of the repository): the transcript, the HUD pictures (SVG, and PNG
+# of the key moments when rsvg-convert is installed), the telemetry CSV and a
+# plot of oxygen and crew over time (when gnuplot is installed).
+# Usage: tools/demo.sh BUILD_DIR [OUT_DIR]   (OUT_DIR defaults to out/demo)
+set -euo pipefail
+
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 BUILD_DIR [OUT_DIR]" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+top=$(cd "$(dirname "$0")/.." && pwd)
+sim="$build/bin/koba-sim"
+root="$build/root"
+scenario="Rescue on the Moon"
+out="${2:-$top/out/demo}"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+if [ ! -x "$sim" ]; then
+  echo "demo: no koba-sim in $build/bin (build first: make build)" >&2
+  exit 1
+fi
+
+rm -rf "$out"
+mkdir -p "$out/hud"
+# The run saves the end state itself (timeline: save Rescue-end.scn), into the
+# folder it is started in.
+(cd "$out" && "$sim" run "$scenario" --root "$root" --until 90 \
+    --timeline "$root/Scenarios/KOBA/$scenario.tml" \
+    --hud-dir hud --telemetry telemetry.csv > transcript.txt)
+
+# Key moments of the rescue (simulated seconds): unfolding, the crew added,
+# asleep, woken by the docking, the first transfer, the shelter left empty.
+moments="10 21 42 45 56 61 76"
+pngs=""
+if command -v rsvg-convert > /dev/null; then
+  for s in $moments; do
+    f=$(printf 'hud-%06d' "$s")
+    if [ -f "$out/hud/$f.svg" ]; then
+      rsvg-convert "$out/hud/$f.svg" -o "$out/hud/$f.png"
+      pngs="$pngs $f.png"
+    fi
+  done
+else
+  echo "demo: rsvg-convert not installed; HUD pictures left as SVG only"
+fi
+
+plot=""
+if command -v gnuplot > /dev/null; then
+  # The shelter's rows: time, oxygen, aboard, alive.
+  awk -F, 'NR > 1 && $2 == "KOBA1" { print $1, $8, $9, $10 }' "$out/telemetry.csv" > "$out/koba1.dat"
+  gnuplot <<GNUPLOT
+set terminal pngcairo size 1000,560 font "DejaVu Sans,11"
+set output "$out/oxygen-crew.png"
+set title "Rescue on the Moon: KOBA1"
+set xlabel "simulated time (s)"
+set ylabel "oxygen (% of a full tank)"
+set y2label "people"
+set y2range [0:5]
+set y2tics 1
+set ytics nomirror
+set format y "%.2f"
+set key bottom left
+set grid
+plot "$out/koba1.dat" using 1:2 with lines lw 2 title "oxygen", \
+     "" using 1:3 axes x1y2 with steps lw 2 title "aboard", \
+     "" using 1:4 axes x1y2 with steps lw 2 dt 2 title "alive"
+GNUPLOT
+  plot="$out/oxygen-crew.png"
+else
+  echo "demo: gnuplot not installed; no plot"
+fi
+
+echo "demo: \"$scenario\" played; results in $out"
+echo "  transcript   $out/transcript.txt ($(wc -l < "$out/transcript.txt") lines)"
+echo "  HUD pictures $out/hud/ ($(ls "$out/hud" | grep -c '\.svg$') SVG${pngs:+, PNG:$pngs})"
+echo "  telemetry    $out/telemetry.csv"
+echo "  end state    $out/Rescue-end.scn"
+[ -n "$plot" ] && echo "  plot         $plot"
+exit 0
