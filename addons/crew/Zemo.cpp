@@ -145,8 +145,11 @@ void ZEmoVessel::clbkLoadStateEx(FILEHANDLE scn, void *status) {
             age = a;
             pulse = p;
             weight = w;
+            SetEmptyMass(weight > 0 ? weight + 40.0 : 100.0);
         } else if (!std::strncmp(line, "ZEMO_MESH ", 10)) {
             std::snprintf(meshName, sizeof meshName, "%.39s", line + 10);
+            MESHHANDLE mesh = oapiLoadMeshGlobal(meshName);
+            if (mesh) InsertMesh(mesh, 0);  // in place of the class's default
         } else if (!std::strncmp(line, "ZEMO_WALKTO ", 12)) {
             std::snprintf(pendingTarget, sizeof pendingTarget, "%.95s", line + 12);
         } else {

@@ -206,6 +206,20 @@ TEST_F(AddonZemoEva, SpawnedWalkerIgnoresAnEarlierEvaRecordOfTheSameName) {
     EXPECT_EQ(sim::Record(w)->meshes.at(0).name, "zemo/default");
 }
 
+TEST_F(AddonZemoEva, WalkerKeepsTheRecordsSuitAndBodyThroughAScenario) {
+    WriteRecord("ZEmo_John Doe");
+    OBJHANDLE w = sim::CreateVesselNear("ZEmo_John_Doe", "ZEmo", lock, _V(0, 1, 1.7));
+    ASSERT_NE(w, nullptr);
+    sim::CreateOptions o;
+    o.lines = sim::SaveVesselLines(w);
+    // Another name: the record in the file is not this one's.
+    OBJHANDLE again = sim::CreateVessel("ZEmo_Other", "ZEmo", o);
+    ASSERT_NE(again, nullptr) << sim::LastError();
+    EXPECT_EQ(sim::Record(again)->meshes.at(0).name, "zemo/Capt");
+    EXPECT_EQ(LineValue(again, "ZEMO_BODY"), "35 70 82");
+    EXPECT_DOUBLE_EQ(sim::Interface(again)->GetEmptyMass(), 122.0);  // 82 kg and a 40 kg suit
+}
+
 // --- Carriers and the class's own point -------------------------------------
 
 TEST_F(AddonZemo, CarrierOnlyWaitsAndHasOneChildPointOfItsOwn) {
