@@ -21,7 +21,7 @@ std::string ReadAll(const char *winPath) {
     return s;
 }
 
-class FileLayer : public ::testing::Test {
+class SimFileLayer : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim::ResetTestWorld());
@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(FileLayer, ResolvesEachPartWithoutRegardToCase) {
+TEST_F(SimFileLayer, ResolvesEachPartWithoutRegardToCase) {
     struct Case {
         const char *path;
         const char *content;  // "<none>": not found
@@ -51,14 +51,14 @@ TEST_F(FileLayer, ResolvesEachPartWithoutRegardToCase) {
     for (const Case &c : cases) EXPECT_EQ(c.content, ReadAll(c.path)) << c.path;
 }
 
-TEST_F(FileLayer, PrefersTheExactNameWhenSeveralDifferOnlyInCase) {
+TEST_F(SimFileLayer, PrefersTheExactNameWhenSeveralDifferOnlyInCase) {
     ASSERT_TRUE(sim::WriteRootFile("Config/a.txt", "lower"));
     ASSERT_TRUE(sim::WriteRootFile("Config/A.txt", "upper"));
     EXPECT_EQ("lower", ReadAll("Config\\a.txt"));
     EXPECT_EQ("upper", ReadAll("Config\\A.txt"));
 }
 
-TEST_F(FileLayer, RejectsPathsThatLeaveTheRoot) {
+TEST_F(SimFileLayer, RejectsPathsThatLeaveTheRoot) {
     // The parent of the root holds a file the module must never reach.
     ASSERT_TRUE(sim::WriteRootFile("../outside-koba.txt", "secret"));
     const char *paths[] = {
@@ -73,7 +73,7 @@ TEST_F(FileLayer, RejectsPathsThatLeaveTheRoot) {
     EXPECT_EQ("2.0\n", ReadAll("Meshes\\ZEmo\\ver.dtf"));
 }
 
-TEST_F(FileLayer, CreatesNewFilesInTheMatchingFolderWithTheNameAsGiven) {
+TEST_F(SimFileLayer, CreatesNewFilesInTheMatchingFolderWithTheNameAsGiven) {
     FILE *f = HostOpenFile("config\\ZEmotmp.cfg", "wb");
     ASSERT_NE(nullptr, f);
     fputs("record", f);
@@ -102,7 +102,7 @@ TEST_F(FileLayer, CreatesNewFilesInTheMatchingFolderWithTheNameAsGiven) {
     EXPECT_EQ("", ReadAll("Config\\LOG.TXT"));
 }
 
-TEST_F(FileLayer, RemovesByAnyCaseAndReportsMissingFiles) {
+TEST_F(SimFileLayer, RemovesByAnyCaseAndReportsMissingFiles) {
     EXPECT_EQ(0, HostRemoveFile("meshes\\zemo\\VER.dtf"));
     EXPECT_EQ("<none>", ReadAll("Meshes\\ZEmo\\ver.dtf"));
     EXPECT_EQ(-1, HostRemoveFile("meshes\\zemo\\VER.dtf"));
@@ -122,7 +122,7 @@ std::vector<std::string> List(const char *pattern) {
     return names;
 }
 
-TEST_F(FileLayer, ListsMatchingFilesSortedByName) {
+TEST_F(SimFileLayer, ListsMatchingFilesSortedByName) {
     for (const char *n : {"Config/ZEMOIdConfig/Pilo.cfg", "Config/ZEMOIdConfig/Medi.CFG",
                           "Config/ZEMOIdConfig/notes.txt", "Config/ZEMOIdConfig/cfg",
                           "Config/ZEMOIdConfig/Sub.cfg/inner.cfg"})
@@ -147,7 +147,7 @@ TEST_F(FileLayer, ListsMatchingFilesSortedByName) {
     for (const Case &c : cases) EXPECT_EQ(c.names, List(c.pattern)) << c.pattern;
 }
 
-TEST_F(FileLayer, FindCallsRefuseHandlesTheyDidNotMake) {
+TEST_F(SimFileLayer, FindCallsRefuseHandlesTheyDidNotMake) {
     WIN32_FIND_DATAA data;
     int dummy = 0;
     EXPECT_FALSE(FindNextFileA(&dummy, &data));

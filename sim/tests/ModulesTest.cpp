@@ -16,7 +16,7 @@ void CopyDiskModule(const std::string &to) {
 typedef int (*CountFn)();
 typedef int *(*BlockFn)();
 
-TEST(Modules, AClassFileNamesItsModuleOrMakesAPlainVessel) {
+TEST(SimModules, AClassFileNamesItsModuleOrMakesAPlainVessel) {
     probe::FreshWorld();
     CopyDiskModule("Modules/SimDisk.dll");
     sim::WriteRootFile("Config/Disk.cfg", "; a module class\nClassName = Disk\nModule = SimDisk\n");
@@ -51,7 +51,7 @@ TEST(Modules, AClassFileNamesItsModuleOrMakesAPlainVessel) {
     EXPECT_EQ(m, GetModuleHandleA("SimDisk.dll"));
 }
 
-TEST(Modules, ClassesThatCannotBeRunAreRefusedWithTheReason) {
+TEST(SimModules, ClassesThatCannotBeRunAreRefusedWithTheReason) {
     probe::FreshWorld();
     sim::WriteRootFile("Config/NoLib.cfg", "Module = Missing\n");
     sim::WriteRootFile("Modules/Broken.dll", "not a library");
@@ -66,7 +66,7 @@ TEST(Modules, ClassesThatCannotBeRunAreRefusedWithTheReason) {
     EXPECT_EQ(0u, oapiGetVesselCount());
 }
 
-TEST(Modules, TheSoundPluginIsLoadedAtStartUp) {
+TEST(SimModules, TheSoundPluginIsLoadedAtStartUp) {
     probe::FreshWorld();
     EXPECT_EQ(nullptr, GetModuleHandleA("Sonex.dll"));
     CopyDiskModule("Modules/Plugin/Sonex.dll");
@@ -81,7 +81,7 @@ TEST(Modules, TheSoundPluginIsLoadedAtStartUp) {
 
 int FakeSound(int) { return 7; }
 
-TEST(Modules, NativeModulesStandInForLibraries) {
+TEST(SimModules, NativeModulesStandInForLibraries) {
     probe::FreshWorld();
     sim::RegisterNativeModule("Sonex.dll", {{"SoundOption3", (void *)&FakeSound}});
     HMODULE m = GetModuleHandleA("sonex.dll");

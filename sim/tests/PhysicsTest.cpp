@@ -21,7 +21,7 @@ OBJHANDLE Make(const std::string &name, const sim::CreateOptions &o = sim::Creat
     return h;
 }
 
-TEST(Physics, ALandedVesselRestsOnItsLowestTouchdownPoint) {
+TEST(SimPhysics, ALandedVesselRestsOnItsLowestTouchdownPoint) {
     probe::FreshWorld();
     sim::CreateOptions o;
     o.lng = 90;
@@ -51,7 +51,7 @@ TEST(Physics, ALandedVesselRestsOnItsLowestTouchdownPoint) {
     EXPECT_EQ(0, v->GetAirspeed());
 }
 
-TEST(Physics, TheWeightOfALandedVesselPointsDownItsYAxis) {
+TEST(SimPhysics, TheWeightOfALandedVesselPointsDownItsYAxis) {
     probe::FreshWorld();
     probe::g_onClassCaps = [](Probe *p) { p->CreatePropellantResource(200); };
     struct Case {
@@ -82,7 +82,7 @@ TEST(Physics, TheWeightOfALandedVesselPointsDownItsYAxis) {
     EXPECT_NEAR(-1200 * kMoonGM / (r * r), G.y, 1e-6);
 }
 
-TEST(Physics, AFallingVesselTouchesDownInTheStepItsLowestPointReachesTheGround) {
+TEST(SimPhysics, AFallingVesselTouchesDownInTheStepItsLowestPointReachesTheGround) {
     probe::FreshWorld("Moon", 0.5);
     sim::CreateOptions o;
     o.landed = false;
@@ -112,7 +112,7 @@ TEST(Physics, AFallingVesselTouchesDownInTheStepItsLowestPointReachesTheGround) 
     EXPECT_EQ(0, hv.y);
 }
 
-TEST(Physics, TheAtmosphereFallsOffExponentially) {
+TEST(SimPhysics, TheAtmosphereFallsOffExponentially) {
     probe::FreshWorld("Earth");
     struct Case {
         double altitude, pressure;
@@ -142,7 +142,7 @@ TEST(Physics, TheAtmosphereFallsOffExponentially) {
     EXPECT_EQ(0, oapiGetVesselInterface(Make("M", o))->GetAtmPressure());
 }
 
-TEST(Physics, DragSlowsAFastVesselInTheAir) {
+TEST(SimPhysics, DragSlowsAFastVesselInTheAir) {
     probe::FreshWorld("Earth", 0.01);
     probe::g_onClassCaps = [](Probe *p) {
         p->SetCW(1, 1, 1, 1);
@@ -172,7 +172,7 @@ TEST(Physics, DragSlowsAFastVesselInTheAir) {
     EXPECT_NEAR(0, hv.z, 1e-9);
 }
 
-TEST(Physics, AnAddedForceActsInTheNextStepOnly) {
+TEST(SimPhysics, AnAddedForceActsInTheNextStepOnly) {
     probe::FreshWorld("Moon", 0.1);
     sim::CreateOptions o;
     o.landed = false;
@@ -201,7 +201,7 @@ TEST(Physics, AnAddedForceActsInTheNextStepOnly) {
     EXPECT_LT(vel.x, g0);  // still falling
 }
 
-TEST(Physics, FramesRoundTrip) {
+TEST(SimPhysics, FramesRoundTrip) {
     probe::FreshWorld();
     sim::CreateOptions o;
     o.landed = false;
@@ -236,7 +236,7 @@ TEST(Physics, FramesRoundTrip) {
     EXPECT_EQ(0, other.rpos.x);
 }
 
-TEST(Physics, DefSetStateMovesAVessel) {
+TEST(SimPhysics, DefSetStateMovesAVessel) {
     probe::FreshWorld();
     OBJHANDLE h = Make("M");
     VESSEL *v = oapiGetVesselInterface(h);
@@ -260,7 +260,7 @@ TEST(Physics, DefSetStateMovesAVessel) {
     EXPECT_FALSE(v->GroundContact());
 }
 
-TEST(Physics, DockedVesselsMoveAsOne) {
+TEST(SimPhysics, DockedVesselsMoveAsOne) {
     probe::FreshWorld("Moon", 0.1);
     sim::CreateOptions o;
     o.landed = false;
@@ -302,7 +302,7 @@ TEST(Physics, DockedVesselsMoveAsOne) {
     EXPECT_NE(pb.x, later.x);  // still falling, by itself
 }
 
-TEST(Physics, AFlyingVesselDockedToALandedOneRestsWithIt) {
+TEST(SimPhysics, AFlyingVesselDockedToALandedOneRestsWithIt) {
     probe::FreshWorld();
     OBJHANDLE ground = Make("KOBA1");
     sim::CreateOptions o;
@@ -317,7 +317,7 @@ TEST(Physics, AFlyingVesselDockedToALandedOneRestsWithIt) {
     EXPECT_NEAR(1, oapiGetVesselInterface(ground)->GetAltitude(), 1e-6);
 }
 
-TEST(Physics, OverridesReplaceWhatTheVesselReads) {
+TEST(SimPhysics, OverridesReplaceWhatTheVesselReads) {
     probe::FreshWorld();
     OBJHANDLE h = Make("O");
     VESSEL *v = oapiGetVesselInterface(h);

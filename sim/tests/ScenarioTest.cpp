@@ -23,7 +23,7 @@ std::string Slurp(const std::string &path) {
     return s.str();
 }
 
-TEST(RealScenarios, EveryFileLoadsWithItsVesselsAsPlainOnes) {
+TEST(SimRealScenarios, EveryFileLoadsWithItsVesselsAsPlainOnes) {
     struct Case {
         const char *file;
         std::vector<std::string> ships;
@@ -48,7 +48,7 @@ TEST(RealScenarios, EveryFileLoadsWithItsVesselsAsPlainOnes) {
     }
 }
 
-TEST(RealScenarios, StandardLinesKeepTheirMeaning) {
+TEST(SimRealScenarios, StandardLinesKeepTheirMeaning) {
     probe::FreshWorld();
     sim::LoadOptions lo;
     lo.unknownClassesAsPlain = true;
@@ -75,7 +75,7 @@ TEST(RealScenarios, StandardLinesKeepTheirMeaning) {
     EXPECT_NEAR(-80.91 * kPi / 180, sim::MatrixToEuler(wheel->rot).z, 1e-12);
 }
 
-TEST(RealScenarios, UnknownClassesAreReportedByNameAndLine) {
+TEST(SimRealScenarios, UnknownClassesAreReportedByNameAndLine) {
     struct Case {
         const char *file;
         const char *error;
@@ -93,7 +93,7 @@ TEST(RealScenarios, UnknownClassesAreReportedByNameAndLine) {
     }
 }
 
-TEST(Scenario, MalformedFilesNameTheLineAndWhatWasExpected) {
+TEST(SimScenario, MalformedFilesNameTheLineAndWhatWasExpected) {
     struct Case {
         const char *text;
         const char *error;
@@ -121,7 +121,7 @@ TEST(Scenario, MalformedFilesNameTheLineAndWhatWasExpected) {
     EXPECT_NE(std::string::npos, sim::LastError().find("no-such-file.scn"));
 }
 
-TEST(Scenario, TheVesselGetsExactlyTheLinesOfItsBlock) {
+TEST(SimScenario, TheVesselGetsExactlyTheLinesOfItsBlock) {
     probe::FreshWorld();
     std::string path = probe::WriteScenario("s.scn",
                                             "BEGIN_DESC\nEND\nEND_DESC\n\n"
@@ -150,7 +150,7 @@ TEST(Scenario, TheVesselGetsExactlyTheLinesOfItsBlock) {
     EXPECT_EQ(sim::FindVessel("A"), oapiGetFocusObject());
 }
 
-TEST(Scenario, AltPlacesAFlyingVesselUprightAbovePos) {
+TEST(SimScenario, AltPlacesAFlyingVesselUprightAbovePos) {
     probe::FreshWorld();
     std::string path = probe::WriteScenario("alt.scn",
                                             "BEGIN_SHIPS\n"
@@ -171,7 +171,7 @@ TEST(Scenario, AltPlacesAFlyingVesselUprightAbovePos) {
     EXPECT_NEAR(100, oapiGetVesselInterface(sim::FindVessel("Given"))->GetAltitude(), 1e-6);
 }
 
-TEST(Scenario, ShipsMayShareAName) {
+TEST(SimScenario, ShipsMayShareAName) {
     probe::FreshWorld();
     std::string path = probe::WriteScenario("twins.scn",
                                             "BEGIN_SHIPS\nKOBA01:Probe\n  ONE\nEND\nKOBA01:Probe\n  TWO\nEND\nEND_SHIPS\n");
@@ -182,7 +182,7 @@ TEST(Scenario, ShipsMayShareAName) {
     EXPECT_EQ((std::vector<std::string>{"TWO"}), sim::As<Probe>(oapiGetVesselByIndex(1))->loaded);
 }
 
-TEST(Scenario, ParsesTheStandardLines) {
+TEST(SimScenario, ParsesTheStandardLines) {
     probe::FreshWorld();
     OBJHANDLE h = sim::CreateVessel("P", "Probe");
     VESSEL *v = oapiGetVesselInterface(h);
@@ -247,7 +247,7 @@ void BuildWorld() {
     sim::SetFocus(k);
 }
 
-TEST(Scenario, SavingWritesTheStandardLines) {
+TEST(SimScenario, SavingWritesTheStandardLines) {
     probe::FreshWorld();
     BuildWorld();
     EXPECT_EQ((std::vector<std::string>{"STATUS Landed Moon", "POS -33.4375000 41.1184200", "HEADING 65.00",
@@ -266,7 +266,7 @@ TEST(Scenario, SavingWritesTheStandardLines) {
     EXPECT_EQ("AROT 0.000 28.648 143.239", spin[3]);
 }
 
-TEST(Scenario, SaveLoadSaveGivesTheSameFile) {
+TEST(SimScenario, SaveLoadSaveGivesTheSameFile) {
     probe::FreshWorld();
     BuildWorld();
     sim::Step(3);
@@ -296,7 +296,7 @@ TEST(Scenario, SaveLoadSaveGivesTheSameFile) {
     EXPECT_EQ(first, Slurp("second.scn"));
 }
 
-TEST(Scenario, WrittenValuesPassByteForByte) {
+TEST(SimScenario, WrittenValuesPassByteForByte) {
     probe::FreshWorld();
     OBJHANDLE h = sim::CreateVessel("P", "Probe");
     std::string odd = "x\xA7\xFF\x01y";

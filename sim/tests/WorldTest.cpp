@@ -12,7 +12,7 @@ using probe::Probe;
 
 namespace {
 
-class World : public ::testing::Test {
+class SimWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         probe::FreshWorld();
@@ -27,7 +27,7 @@ protected:
     std::vector<std::string> *lines = nullptr;
 };
 
-TEST_F(World, CreationRunsTheLifeCycleInOrder) {
+TEST_F(SimWorld, CreationRunsTheLifeCycleInOrder) {
     sim::CreateOptions o;
     o.lines = {"FOO 1", "  BAR two", "STATUS Landed Moon"};
     OBJHANDLE h = Make("P1", o);
@@ -42,7 +42,7 @@ TEST_F(World, CreationRunsTheLifeCycleInOrder) {
     EXPECT_EQ((std::vector<std::string>{"init", "caps P2", "postcreation P2"}), Log());
 }
 
-TEST_F(World, HandlesFitIn32BitsAndAreNeverReused) {
+TEST_F(SimWorld, HandlesFitIn32BitsAndAreNeverReused) {
     std::set<uint32_t> seen;
     OBJHANDLE a = Make("A"), b = Make("B");
     for (OBJHANDLE h : {a, b}) {
@@ -70,7 +70,7 @@ TEST_F(World, HandlesFitIn32BitsAndAreNeverReused) {
     EXPECT_EQ(nullptr, oapiGetVesselInterface(b));
 }
 
-TEST_F(World, ListsVesselsInCreationOrderAndFindsThemByExactName) {
+TEST_F(SimWorld, ListsVesselsInCreationOrderAndFindsThemByExactName) {
     OBJHANDLE a = Make("KOBA1"), b = Make("Rescue1"), c = Make("KOBA2");
     ASSERT_EQ(3u, oapiGetVesselCount());
     EXPECT_EQ(a, oapiGetVesselByIndex(0));
@@ -103,7 +103,7 @@ TEST_F(World, ListsVesselsInCreationOrderAndFindsThemByExactName) {
     EXPECT_EQ(twin, oapiGetObjectByName("KOBA1"));
 }
 
-TEST_F(World, DeletionInsideAStepWaitsUntilTheCallbackReturns) {
+TEST_F(SimWorld, DeletionInsideAStepWaitsUntilTheCallbackReturns) {
     OBJHANDLE killer = Make("Killer");
     Make("Victim");
     Make("Witness");
@@ -130,7 +130,7 @@ TEST_F(World, DeletionInsideAStepWaitsUntilTheCallbackReturns) {
     EXPECT_EQ((std::vector<std::string>{"[      0.05] delete Victim"}), *lines);
 }
 
-TEST_F(World, AVesselMayDeleteItselfInItsStep) {
+TEST_F(SimWorld, AVesselMayDeleteItselfInItsStep) {
     OBJHANDLE a = Make("Self");
     Make("Other");
     P(a)->onPostStep = [](Probe *self) {
@@ -145,7 +145,7 @@ TEST_F(World, AVesselMayDeleteItselfInItsStep) {
     EXPECT_EQ(1u, oapiGetVesselCount());
 }
 
-TEST_F(World, AVesselThatDeletesItselfWhileBeingCreatedLeavesNothingBehind) {
+TEST_F(SimWorld, AVesselThatDeletesItselfWhileBeingCreatedLeavesNothingBehind) {
     // In each callback of the creation in turn.
     probe::g_onClassCaps = [](Probe *p) { oapiDeleteVessel(p->GetHandle()); };
     EXPECT_EQ(nullptr, sim::CreateVessel("Caps", "Probe"));
@@ -168,7 +168,7 @@ TEST_F(World, AVesselThatDeletesItselfWhileBeingCreatedLeavesNothingBehind) {
     sim::Step();
 }
 
-TEST_F(World, VesselsCreatedInAStepStepFromTheNextOne) {
+TEST_F(SimWorld, VesselsCreatedInAStepStepFromTheNextOne) {
     OBJHANDLE a = Make("Maker");
     P(a)->onPostStep = [](Probe *) {
         if (!oapiGetObjectByName("Child")) oapiCreateVessel("Child", "Probe", nullptr);
@@ -184,7 +184,7 @@ TEST_F(World, VesselsCreatedInAStepStepFromTheNextOne) {
               Log());
 }
 
-TEST_F(World, AnUnknownClassCreatesNothingAndSaysWhy) {
+TEST_F(SimWorld, AnUnknownClassCreatesNothingAndSaysWhy) {
     EXPECT_EQ(nullptr, sim::CreateVessel("X", "NoSuchClass"));
     EXPECT_NE(std::string::npos, sim::LastError().find("NoSuchClass")) << sim::LastError();
     EXPECT_EQ(nullptr, oapiCreateVessel("X", "NoSuchClass", nullptr));
@@ -192,7 +192,7 @@ TEST_F(World, AnUnknownClassCreatesNothingAndSaysWhy) {
     EXPECT_TRUE(lines->empty());
 }
 
-TEST_F(World, KeysCarryTheHeldModifiers) {
+TEST_F(SimWorld, KeysCarryTheHeldModifiers) {
     OBJHANDLE h = Make("K");
     struct Case {
         bool shift, ctrl;
@@ -227,7 +227,7 @@ bool BoxClbk(void *, char *str, void *usr) {
     return r->accept;
 }
 
-TEST_F(World, InputBoxAcceptRefuseAndEscape) {
+TEST_F(SimWorld, InputBoxAcceptRefuseAndEscape) {
     OBJHANDLE h = Make("KOBA1");
     BoxRun run;
     P(h)->onPostStep = [&](Probe *) {
@@ -263,7 +263,7 @@ TEST_F(World, InputBoxAcceptRefuseAndEscape) {
     EXPECT_EQ(2u, run.texts.size());
 }
 
-TEST_F(World, ABoxOpenedByTheCallbackStaysOpen) {
+TEST_F(SimWorld, ABoxOpenedByTheCallbackStaysOpen) {
     OBJHANDLE h = Make("KOBA1");
     BoxRun run;
     run.chain = true;
@@ -286,7 +286,7 @@ TEST_F(World, ABoxOpenedByTheCallbackStaysOpen) {
     EXPECT_TRUE(sim::InputBoxOpen());
 }
 
-TEST_F(World, DeletingTheVesselOfTheOpenBoxClosesIt) {
+TEST_F(SimWorld, DeletingTheVesselOfTheOpenBoxClosesIt) {
     OBJHANDLE h = Make("KOBA1");
     BoxRun run;
     P(h)->onPostStep = [&](Probe *) {
@@ -300,7 +300,7 @@ TEST_F(World, DeletingTheVesselOfTheOpenBoxClosesIt) {
     EXPECT_TRUE(run.texts.empty());
 }
 
-TEST_F(World, SimTimeGrowsWithTheTimeAccelerationAndSystemTimeDoesNot) {
+TEST_F(SimWorld, SimTimeGrowsWithTheTimeAccelerationAndSystemTimeDoesNot) {
     EXPECT_EQ(0.0, oapiGetSimStep());
     EXPECT_EQ(1.0, oapiGetTimeAcceleration());
     sim::Step();
@@ -329,7 +329,7 @@ TEST_F(World, SimTimeGrowsWithTheTimeAccelerationAndSystemTimeDoesNot) {
     EXPECT_DOUBLE_EQ(0.2, oapiGetSysTime());
 }
 
-TEST_F(World, EventsOfAStepCarryItsTime) {
+TEST_F(SimWorld, EventsOfAStepCarryItsTime) {
     OBJHANDLE h = Make("A");
     sim::BeginStep();
     EXPECT_DOUBLE_EQ(0.05, sim::SimTime());
@@ -349,7 +349,7 @@ double Reference(uint64_t &s) {
     return (double)(z >> 11) / 9007199254740992.0;
 }
 
-TEST_F(World, RandomNumbersFollowTheSeed) {
+TEST_F(SimWorld, RandomNumbersFollowTheSeed) {
     probe::FreshWorld("Moon", 0.05, 42);
     std::vector<double> first;
     for (int i = 0; i < 5; ++i) first.push_back(oapiRand());
@@ -373,7 +373,7 @@ TEST_F(World, RandomNumbersFollowTheSeed) {
     EXPECT_EQ(first[1], oapiRand());
 }
 
-TEST_F(World, TheDebugLineIsPrintedWhenItChanges) {
+TEST_F(SimWorld, TheDebugLineIsPrintedWhenItChanges) {
     OBJHANDLE h = Make("D");
     const char *texts[] = {"hello", "hello", "say \"hi\" \\ there", "", ""};
     int step = 0;
@@ -390,7 +390,7 @@ TEST_F(World, TheDebugLineIsPrintedWhenItChanges) {
     EXPECT_EQ("[      0.30] debug \"" + std::string(OAPI_DEBUG_STRING_SIZE - 1, 'a') + "\"", lines->back());
 }
 
-TEST_F(World, FocusChangesArePrintedAndReturnThePreviousFocus) {
+TEST_F(SimWorld, FocusChangesArePrintedAndReturnThePreviousFocus) {
     OBJHANDLE a = Make("A"), b = Make("B");
     lines->clear();
     EXPECT_EQ(nullptr, oapiSetFocusObject(a));
@@ -406,7 +406,7 @@ TEST_F(World, FocusChangesArePrintedAndReturnThePreviousFocus) {
               *lines);
 }
 
-TEST(Date2Int, ReadsTheCompilerDateForm) {
+TEST(SimDate2Int, ReadsTheCompilerDateForm) {
     struct Case {
         const char *date;
         int value;
@@ -418,7 +418,7 @@ TEST(Date2Int, ReadsTheCompilerDateForm) {
     for (const Case &c : cases) EXPECT_EQ(c.value, Date2Int(c.date)) << (c.date ? c.date : "null");
 }
 
-TEST_F(World, AttachmentsKeepTheirVectorsExactly) {
+TEST_F(SimWorld, AttachmentsKeepTheirVectorsExactly) {
     OBJHANDLE h = Make("A");
     VESSEL *v = oapiGetVesselInterface(h);
     // Deliberately not unit vectors: the host must not normalise them.
@@ -463,7 +463,7 @@ TEST_F(World, AttachmentsKeepTheirVectorsExactly) {
     EXPECT_EQ(nullptr, v2->GetAttachmentId(p2));
 }
 
-TEST_F(World, DockingPairsPortsAndTellsBothVesselsInOrder) {
+TEST_F(SimWorld, DockingPairsPortsAndTellsBothVesselsInOrder) {
     OBJHANDLE a = Make("Rescue1"), b = Make("KOBA1");
     Log().clear();
     lines->clear();
@@ -489,7 +489,7 @@ TEST_F(World, DockingPairsPortsAndTellsBothVesselsInOrder) {
     EXPECT_EQ((std::vector<std::string>{"dockevent KOBA1 0 null", "exit Rescue1"}), Log());
 }
 
-TEST_F(World, TheHudOfTheFocusVesselIsRecordedWithTheDeviceDefaults) {
+TEST_F(SimWorld, TheHudOfTheFocusVesselIsRecordedWithTheDeviceDefaults) {
     OBJHANDLE a = Make("A"), b = Make("B");
     P(a)->onDrawHud = [](Probe *, HDC dc) {
         TextOutA(dc, 1, 2, "plain", 5);
@@ -531,7 +531,7 @@ TEST_F(World, TheHudOfTheFocusVesselIsRecordedWithTheDeviceDefaults) {
     EXPECT_EQ(RGB(0, 0, 0), sim::HudFrame()[0].color);
 }
 
-TEST_F(World, RecordsTheClassCapabilities) {
+TEST_F(SimWorld, RecordsTheClassCapabilities) {
     probe::g_onClassCaps = [](Probe *p) {
         p->SetCW(0.1, 0.2, 0.3, 0.4);
         p->SetPitchMomentScale(1e-4);
@@ -593,7 +593,7 @@ TEST_F(World, RecordsTheClassCapabilities) {
     EXPECT_EQ(0u, r->thrusters[0].propellant);
 }
 
-TEST_F(World, BeaconsAreReadThroughTheModulesPointers) {
+TEST_F(SimWorld, BeaconsAreReadThroughTheModulesPointers) {
     static VECTOR3 pos = {0, 1, 0}, col = {1, 0, 0};
     static BEACONLIGHTSPEC spec = {BEACONSHAPE_STAR, &pos, &col, 1, 0.5, 0, 0, 0, false};
     probe::g_onClassCaps = [](Probe *p) { p->AddBeacon(&spec); };
