@@ -288,9 +288,14 @@ bool Run::Apply(const TimelineEvent &e, bool &hudWanted) {
             Fail(e, "the crew add-on (Modules\\Zemo.dll) is not installed or lacks " ZEMO_TRIGGER_EXPORT);
             return false;
         }
+        // An area that is not active (the shelter's wake-up area while the
+        // crew are awake) ignores a walker standing in it: the run goes on.
         if (!crew_.trigger(v, e.area)) {
-            Fail(e, e.vessel + " has no active action area " + std::to_string(e.area));
-            return false;
+            char t[32];
+            snprintf(t, sizeof t, "%.2f", sim::SimTime());
+            fflush(stdout);
+            fprintf(stderr, "koba-sim: note: %s:%d: %s has no active action area %d; nothing triggered (at %s s)\n",
+                    timelineName_.c_str(), e.line, e.vessel.c_str(), e.area, t);
         }
         return true;
     }

@@ -596,5 +596,100 @@ def demo_script():
 CASES["demo_script"] = demo_script
 
 
+# ---- keys, EVA, the wake-up area, the sound add-on, outside scenarios -----------
+
+def keys_eva_and_the_wake_up_area():
+    tml = """21 walker Bob 35 70 80 to KOBA1
+21.5 walker Carla 29 72 62 to KOBA1
+35 key KOBA1 1 shift
+35.1 hud
+36 key KOBA1 S ctrl
+36.1 hud
+37 key KOBA1 E
+37.1 hud
+45 key KOBA1 5
+46 key KOBA1 KP8
+46.1 hud
+50 trigger KOBA1 55
+50.1 hud
+55 enter Bob KOBA1
+65 hud
+"""
+    r = run(["run", MOON, "--until", "66", "--timeline", "k.tml", "--telemetry", "telemetry.csv"], files={"k.tml": tml})
+    # Two awake: 2 x 6.6667e-5 % a second; 99.998 / 1.3333e-4 = 749985 s = 8.7 days.
+    # Shift+1 is not consumed and changes nothing: no message.
+    status_page(r, 35.1, 2, "100.00", "8 days O2 remaining (2 crews aboard)")
+    # S works with Ctrl held.
+    status_page(r, 36.1, 2, "100.00", "8 days O2 remaining (2 crews aboard)", "2 souls aboard ship KOBA1, 2 seats available")
+    # E: slot 0, Bob, walks out; the add-on's walker of that name appears.
+    check(r.at(37.0, "create") == [("create", "ZEmo_Bob ZEmo")], "Bob outside: %r" % r.at(37.0))
+    # One awake: 99.998 / 6.6667e-5 = 1499970 s = 17.4 days.
+    status_page(r, 37.1, 1, "100.00", "17 days O2 remaining (1 crews aboard)", "EVA OK - Bob left the ship")
+    # Asleep: 99.998 / 2.1417e-6 = 46691000 s: 18 months of 30 days = 1 year 6 months.
+    # The keypad is refused while asleep.
+    status_page(r, 46.1, 1, "100.00", "1 years 6 month O2 remaining (1 crews aboard)",
+                "Error, cryogenic in function, you are supposed to sleep", cryo=True)
+    # Bob, outside, triggers the wake-up area: awake again, lights green; the
+    # refusal of 46 s still shows (5 s of message time).
+    status_page(r, 50.1, 1, "100.00", "17 days O2 remaining (1 crews aboard)",
+                "Error, cryogenic in function, you are supposed to sleep")
+    check(row_at(r, "KOBA1", 49)["lights"] == "RR.R" and row_at(r, "KOBA1", 51)["lights"] == "GGG.",
+          "red while asleep, green once woken")
+    check(row_at(r, "KOBA1", 51)["cryogenic"] == "0", "awake at 51 s")
+    # Bob walks back in: two aboard again.
+    gone = [t for (t, x) in r.kinds("delete") if x == "ZEmo_Bob"]
+    check(len(gone) == 2 and 55.0 <= gone[1] < 65.0, "Bob back in: %r" % gone)
+    status_page(r, 65.0, 2, "100.00", "8 days O2 remaining (2 crews aboard)")
+
+
+def trigger_of_an_inactive_area():
+    # Awake, the wake-up area is off: a trigger does nothing, the run goes on.
+    r = run(["run", MOON, "--until", "25", "--timeline", "t.tml", "--telemetry", "telemetry.csv"],
+            files={"t.tml": "22 trigger KOBA1 55\n"})
+    check("no active action area 55" in r.stderr and "t.tml:1" in r.stderr, "a note on stderr: %r" % r.stderr)
+    check(row_at(r, "KOBA1", 24)["lights"] == "GGG.", "nothing changed")
+
+
+def sound_addon_missing():
+    # Without the sound add-on the shelter stays silent: no sound call, and
+    # one entry in the sound log of the root.
+    r = run(["run", MOON, "--until", "2"], variant="nosound")
+    check(r.kinds("sound") == [], "no sound lines: %r" % r.kinds("sound")[:3])
+    with open(os.path.join(r.work, "root", "Sonex_Log.txt"), encoding="latin-1") as f:
+        log = f.read()
+    check(log == "Sonex Log Started\n" + "*" * 29 + "\n\n" + "-" * 38 +
+          "\nERR01= Vessel->ConnectToSonexDLL3: Unable to connect to Sonex 3.5 - not installed or activated\n\n",
+          "the log: %r" % log)
+
+
+def sound_calls_of_a_new_shelter():
+    # Post-creation with the add-on: id 0 for the first vessel, then option 13
+    # on (intact), stock sound 14 the awake air conditioning, and the options
+    # of the table in their order.
+    r = run(["run", MOON, "--until", "0"])
+    calls = [x for (t, x) in r.kinds("sound") if not x.startswith("GetVesselSoundID3")]
+    check(calls == ["SoundOption3 0 13 1", "ReplaceStockSonex3 0 Sound\\KOBA\\aircond.wav 14", "SoundOption3 0 14 0",
+                    "SoundOption3 0 3 1", "SoundOption3 0 1 0", "SoundOption3 0 9 0", "SoundOption3 0 12 1",
+                    "SoundOption3 0 16 0", "SoundOption3 0 17 0", "SoundOption3 0 8 1"], "sound calls: %r" % calls)
+
+
+def outside_scenario_files():
+    # Files the simulator itself writes: the reader takes their structure, and
+    # their vessel classes, which this root does not have, are named.
+    folder = os.environ.get("KOBA_REAL_SCENARIOS", "")
+    if not folder or not os.path.isdir(folder):
+        print("note: no outside scenarios at %r" % folder)
+        return
+    names = sorted(f for f in os.listdir(folder) if f.endswith(".scn"))
+    check(names, "outside scenarios found")
+    for n in names:
+        r = bad_input(["run", os.path.join(folder, n)], ["unknown vessel class"])
+        check(n in r.stderr, "the file is named: %r" % r.stderr)
+
+
+CASES.update({f.__name__: f for f in (keys_eva_and_the_wake_up_area, trigger_of_an_inactive_area, sound_addon_missing,
+                                     sound_calls_of_a_new_shelter, outside_scenario_files)})
+
+
 if __name__ == "__main__":
     main(CASES)
