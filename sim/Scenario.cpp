@@ -46,6 +46,23 @@ bool Number(const std::string &s, double *out) {
     return true;
 }
 
+// A whole number from 0 to max written as digits, such as a port or a channel.
+bool Count(const std::string &s, unsigned long max, unsigned long *out) {
+    if (s.empty() || s.size() > 10) return false;
+    unsigned long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (unsigned long)(c - '0');
+    }
+    if (v > max) return false;
+    *out = v;
+    return true;
+}
+
+// The largest port index and channel the lines may name.
+const unsigned long kMaxPort = 1000;
+const unsigned long kMaxChannel = 100000;
+
 bool Vector(const std::vector<std::string> &w, VECTOR3 *out) {
     double x, y, z;
     if (w.size() < 4 || !Number(w[1], &x) || !Number(w[2], &y) || !Number(w[3], &z)) return false;
@@ -192,12 +209,14 @@ bool VESSEL::ParseScenarioLineEx(char *line, void *status) const {
         for (size_t i = 1; i < w.size(); ++i) {
             size_t colon = w[i].find(':');
             if (colon == std::string::npos) return false;
-            double idx, level;
-            if (!Number(w[i].substr(0, colon), &idx) || !Number(w[i].substr(colon + 1), &level)) return false;
+            unsigned long idx;
+            double level;
+            if (!Count(w[i].substr(0, colon), kMaxPort, &idx) || !Number(w[i].substr(colon + 1), &level))
+                return false;
             if (level < 0) level = 0;
             if (level > 1) level = 1;
-            if (idx >= 0 && idx < (double)host_->propellants.size()) {
-                PropellantRecord &p = host_->propellants[(size_t)idx];
+            if (idx < host_->propellants.size()) {
+                PropellantRecord &p = host_->propellants[idx];
                 p.mass = p.maxMass * level;
             }
         }
@@ -207,15 +226,17 @@ bool VESSEL::ParseScenarioLineEx(char *line, void *status) const {
         const char *rest = line + (strstr(line, key) - line) + strlen(key);
         for (const std::string &item : Words(rest)) {
             size_t colon = item.find(':');
-            if (colon == std::string::npos) return false;
-            host_->pendingDockInfo.push_back({atoi(item.substr(0, colon).c_str()), item.substr(colon + 1)});
+            unsigned long port;
+            if (colon == std::string::npos || !Count(item.substr(0, colon), kMaxPort, &port)) return false;
+            host_->pendingDockInfo.push_back({(int)port, item.substr(colon + 1)});
         }
         return true;
     }
     if (!KOBA_STRICMP(key, "XPDR")) {
-        if (w.size() < 2 || !Number(w[1], &d) || d < 0) return false;
+        unsigned long ch;
+        if (w.size() < 2 || !Count(w[1], kMaxChannel, &ch)) return false;
         host_->transponderEnabled = true;
-        host_->transponderChannel = (unsigned long)d;
+        host_->transponderChannel = ch;
         return true;
     }
     if (!KOBA_STRICMP(key, "IDS")) {
@@ -223,13 +244,13 @@ bool VESSEL::ParseScenarioLineEx(char *line, void *status) const {
         for (size_t i = 1; i < w.size(); i += 2) {
             size_t colon = w[i].find(':');
             if (colon == std::string::npos) return false;
-            double port, ch;
-            if (!Number(w[i].substr(0, colon), &port) || !Number(w[i].substr(colon + 1), &ch) || ch < 0)
+            unsigned long port, ch;
+            if (!Count(w[i].substr(0, colon), kMaxPort, &port) || !Count(w[i].substr(colon + 1), kMaxChannel, &ch))
                 return false;
-            if (port >= 0 && port < (double)host_->docks.size()) {
-                DockRecord &dk = host_->docks[(size_t)port];
+            if (port < host_->docks.size()) {
+                DockRecord &dk = host_->docks[port];
                 dk.idsEnabled = true;
-                dk.idsChannel = (unsigned long)ch;
+                dk.idsChannel = ch;
             }
         }
         return true;

@@ -316,8 +316,10 @@ void ResolveDockInfo(HostVesselData *v) {
     pending.swap(v->pendingDockInfo);
     for (auto &p : pending) {
         size_t comma = p.second.find(',');
-        if (comma == std::string::npos) continue;
-        int matePort = atoi(p.second.substr(0, comma).c_str());
+        if (comma == std::string::npos || comma == 0 || comma > 4) continue;
+        std::string digits = p.second.substr(0, comma);
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        int matePort = atoi(digits.c_str());
         HostVesselData *m = RecordByName(p.second.substr(comma + 1));
         if (!m || m == v || p.first < 0 || matePort < 0) continue;
         if ((size_t)p.first >= v->docks.size() || (size_t)matePort >= m->docks.size()) continue;

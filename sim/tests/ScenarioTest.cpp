@@ -198,6 +198,11 @@ TEST(SimScenario, ParsesTheStandardLines) {
         {"XPDR 494", true},           {"IDS 0:560 100", true},   {"NAVFREQ 0 0", true}, {"FUEL 0.5", true},
         {"DOCKINFO 0:0,X", true},     {"O2_TANK 50", false},     {"BASE Habana:2", false}, {"POS 1", false},
         {"ELEMENTS 1 2 3", false},    {"RPOS 1 2 x", false},     {"", false},
+        // Numbers a file may hold that must not reach an index or a cast.
+        {"XPDR 1e300", false},        {"XPDR -1", false},        {"XPDR 99999999999", false},
+        {"IDS 4294967297:560 100", false}, {"IDS 0:-5 100", false}, {"PRPLEVEL -1:0.5", false},
+        {"PRPLEVEL 7:0.5", true},     {"DOCKINFO x:0,A", false}, {"RPOS nan 0 0", false},
+        {"FUEL inf", false},
     };
     for (const Case &c : cases) {
         std::vector<char> buf(c.line, c.line + strlen(c.line) + 1);
