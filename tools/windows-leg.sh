@@ -129,13 +129,59 @@ fi
 # One server for all the runs below; it leaves by itself 30 s after the last.
 wineserver -p30 >/dev/null 2>&1 || true
 
+# ---- the Windows seam's own tests, under Wine, one process a case ---------------------
+WIN_TESTS=$WIN_BUILD/sim-win-tests
+cmake -S "$SRC/sim/win/tests" -B "$WIN_TESTS" -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/mingw-w64-i686.cmake" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DCMAKE_BUILD_TYPE=Debug >"$WIN_TESTS.log" 2>&1 &&
+    cmake --build "$WIN_TESTS" -j "$JOBS" >>"$WIN_TESTS.log" 2>&1 ||
+    { tail -n 30 "$WIN_TESTS.log" >&2; fail "the tests of sim/win do not build (log: $WIN_TESTS.log)"; }
+ctest --test-dir "$WIN_TESTS" -j "$JOBS" --output-on-failure >"$WIN_TESTS.ctest.log" 2>&1 ||
+    { tail -n 40 "$WIN_TESTS.ctest.log" >&2; fail "the tests of sim/win (log: $WIN_TESTS.ctest.log)"; }
+say "$(grep -E 'tests passed' "$WIN_TESTS.ctest.log" | head -n 1) (sim/win under Wine)"
+
 # ---- the scenarios -------------------------------------------------------------------
 WORK=$WIN_BUILD/leg
 rm -rf "$WORK"
 mkdir -p "$WORK"
 shopt -s nullglob
-runs=0
-failed=0
+
+# One run: koba-sim of one platform in its folder, with the arguments of the
+# file "args" there (one a line); "rc" gets the exit status.
+play() {
+    local d=$1 os=$2 rc=0
+    local -a a
+    mapfile -t a <"$d/args"
+    if [ "$os" = linux ]; then
+        (cd "$d" && "$LINUX_BUILD/bin/koba-sim" "${a[@]}" >transcript.txt 2>stderr.txt) || rc=$?
+    else
+        (cd "$d" && wine "$BIN/koba-sim.exe" "${a[@]}" >transcript.txt 2>stderr.txt) || rc=$?
+    fi
+    echo "$rc" >"$d/rc"
+}
+
+# Prepares a case: folder $WORK/TAG/{linux,windows}, each with a fresh copy of
+# the root variant as "root" (and "root.before" to see what the run changed),
+# the files given, and the arguments. Both runs see the same relative
+# arguments from folders of the same layout, so that any path that shows in a
+# transcript or a saved file reads the same.
+cases=()
+prepare() {
+    local tag=$1 variant=$2 files=$3
+    shift 3
+    for os in linux windows; do
+        local d=$WORK/$tag/$os src
+        mkdir -p "$d"
+        if [ $os = linux ]; then src=$LINUX_BUILD/$variant; else src=$WIN_BUILD/$variant; fi
+        [ -d "$src" ] || fail "$tag: no $src"
+        cp -r "$src" "$d/root"
+        cp -r "$src" "$d/root.before"
+        local f
+        for f in $files; do cp "${f%%=*}" "$d/${f#*=}"; done
+        printf '%s\n' "$@" >"$d/args"
+    done
+    cases+=("$tag")
+}
+
 for scn in "$SRC"/data/Scenarios/KOBA/*.scn; do
     base=${scn%.scn}
     timeline=
@@ -150,68 +196,88 @@ for scn in "$SRC"/data/Scenarios/KOBA/*.scn; do
     variant=$(grep -o -m1 -- '--root [^ )]*' "$scn" | sed 's#.*/##' || true)
     [ -n "$variant" ] || variant=root
     case "$variant" in root | root-*) ;; *) fail "$name: unknown root $variant" ;; esac
-    # Both runs see the same relative arguments, from folders of the same
-    # layout, each with a fresh copy of its root, so that any path that shows
-    # in a transcript or a saved file reads the same.
-    for os in linux windows; do
-        d=$WORK/$tag/$os
-        mkdir -p "$d"
-        if [ $os = linux ]; then src=$LINUX_BUILD/$variant; else src=$WIN_BUILD/$variant; fi
-        [ -d "$src" ] || fail "$name: no $src"
-        cp -r "$src" "$d/root"
-        cp -r "$src" "$d/root.before"
-        cp "$scn" "$d/scenario.scn"
-        cp "$timeline" "$d/timeline.tml"
-    done
-    args=(run scenario.scn --timeline timeline.tml --root root --seed 1 --save saved.scn)
-    set +e
-    (cd "$WORK/$tag/linux" && "$LINUX_BUILD/bin/koba-sim" "${args[@]}" >transcript.txt 2>stderr.txt)
-    lrc=$?
-    (cd "$WORK/$tag/windows" && wine "$BIN/koba-sim.exe" "${args[@]}" >transcript.txt 2>stderr.txt)
-    wrc=$?
-    set -e
-    runs=$((runs + 1))
-    problems=()
-    [ $lrc = $wrc ] || problems+=("exit status $lrc on Linux, $wrc under Wine")
-    cmp -s "$WORK/$tag/linux/transcript.txt" "$WORK/$tag/windows/transcript.txt" ||
-        problems+=("transcripts differ")
-    if [ -f "$WORK/$tag/linux/saved.scn" ] || [ -f "$WORK/$tag/windows/saved.scn" ]; then
-        cmp -s "$WORK/$tag/linux/saved.scn" "$WORK/$tag/windows/saved.scn" || problems+=("saved.scn differs")
+    # Paths with blanks are copied under plain names.
+    cp "$scn" "$WORK/$tag.scn"
+    cp "$timeline" "$WORK/$tag.tml"
+    prepare "$tag" "$variant" "$WORK/$tag.scn=scenario.scn $WORK/$tag.tml=timeline.tml" \
+        run scenario.scn --timeline timeline.tml --root root --seed 1 --save saved.scn
+done
+[ ${#cases[@]} -gt 0 ] || fail "no scenario with a timeline in data/Scenarios/KOBA/"
+nscenarios=${#cases[@]}
+
+# Refusals take the same way out: exit status, the one line on standard
+# error, nothing on standard output.
+printf 'BEGIN_SHIPS\nKOBA1:KOBA\n  STATUS Landed Moon\nEND_SHIPS\n' >"$WORK/noend.scn"
+printf '1 key KOBA1 5\n2 frobnicate\n' >"$WORK/badcommand.tml"
+prepare refuse-missing-scenario root "" run no-such-scenario.scn --root root
+prepare refuse-ship-without-end root "$WORK/noend.scn=noend.scn" run noend.scn --root root
+prepare refuse-bad-timeline root "$WORK/badcommand.tml=bad.tml" \
+    run "Shelter on the Moon" --timeline bad.tml --root root
+prepare refuse-bad-number root "" run "Shelter on the Moon" --root root --dt fast
+
+# The runs, a few at a time: Wine starts are slow, the runs themselves are not.
+running=0
+for tag in "${cases[@]}"; do
+    play "$WORK/$tag/linux" linux
+    play "$WORK/$tag/windows" windows &
+    running=$((running + 1))
+    if [ $running -ge "$JOBS" ]; then
+        wait -n || true
+        running=$((running - 1))
     fi
-    # What the runs wrote into their roots (scenarios saved by the timeline,
-    # transfer files, the sound log): the same files with the same bytes,
-    # except the text-mode log, whose line ends are the platform's own.
-    changed() {
-        (cd "$WORK/$tag/$1" && diff -rq root.before root -x Modules 2>&1 |
-            sed -n -e 's#^Files root.before/\(.*\) and root/.* differ$#\1#p' \
-                -e 's#^Only in root.before\(/*\)\(.*\): \(.*\)$#deleted \2\1\3#p' \
-                -e 's#^Only in root\(/*\)\(.*\): \(.*\)$#\2\1\3#p' | LC_ALL=C sort)
-    }
-    lchanged=$(changed linux)
-    wchanged=$(changed windows)
+done
+wait
+
+# What a run wrote into its root (scenarios saved by the timeline, transfer
+# files, the sound log), one path a line.
+changed() {
+    (cd "$1" && diff -rq root.before root -x Modules 2>&1 |
+        sed -n -e 's#^Files root.before/\(.*\) and root/.* differ$#\1#p' \
+            -e 's#^Only in root.before\(/*\)\(.*\): \(.*\)$#deleted \2\1\3#p' \
+            -e 's#^Only in root\(/*\)\(.*\): \(.*\)$#\2\1\3#p' | LC_ALL=C sort)
+}
+
+failed=0
+for tag in "${cases[@]}"; do
+    L=$WORK/$tag/linux
+    Wd=$WORK/$tag/windows
+    problems=()
+    lrc=$(cat "$L/rc")
+    wrc=$(cat "$Wd/rc")
+    [ "$lrc" = "$wrc" ] || problems+=("exit status $lrc on Linux, $wrc under Wine")
+    cmp -s "$L/transcript.txt" "$Wd/transcript.txt" || problems+=("transcripts differ")
+    if [ "${tag#refuse-}" != "$tag" ]; then
+        [ "$lrc" = 2 ] || problems+=("exit status $lrc, expected 2")
+        [ ! -s "$L/transcript.txt" ] && [ ! -s "$Wd/transcript.txt" ] || problems+=("standard output not empty")
+        [ "$(wc -l <"$Wd/stderr.txt")" = 1 ] || problems+=("not one line on standard error under Wine")
+        cmp -s "$L/stderr.txt" "$Wd/stderr.txt" || problems+=("the error lines differ")
+    fi
+    if [ -f "$L/saved.scn" ] || [ -f "$Wd/saved.scn" ]; then
+        cmp -s "$L/saved.scn" "$Wd/saved.scn" || problems+=("saved.scn differs")
+    fi
+    lchanged=$(changed "$L")
+    wchanged=$(changed "$Wd")
     [ "$lchanged" = "$wchanged" ] ||
         problems+=("the runs changed different files in the root: [$(echo $lchanged)] on Linux, [$(echo $wchanged)] under Wine")
+    # The same bytes, except in the text-mode log, whose line ends are the
+    # platform's own.
     while IFS= read -r rel; do
-        [ -n "$rel" ] || continue
-        l=$WORK/$tag/linux/root/$rel
-        w=$WORK/$tag/windows/root/$rel
-        [ -f "$l" ] && [ -f "$w" ] || continue
+        [ -n "$rel" ] && [ -f "$L/root/$rel" ] && [ -f "$Wd/root/$rel" ] || continue
         if [ "${rel##*/}" = Sonex_Log.txt ]; then
-            cmp -s <(tr -d '\r' <"$l") <(tr -d '\r' <"$w") || problems+=("root/$rel differs")
+            cmp -s <(tr -d '\r' <"$L/root/$rel") <(tr -d '\r' <"$Wd/root/$rel") || problems+=("root/$rel differs")
         else
-            cmp -s "$l" "$w" || problems+=("root/$rel differs")
+            cmp -s "$L/root/$rel" "$Wd/root/$rel" || problems+=("root/$rel differs")
         fi
     done <<<"$lchanged"
     if [ ${#problems[@]} -eq 0 ]; then
-        say "same on Linux and Windows: $name"
+        say "same on Linux and Windows: $tag"
     else
         failed=$((failed + 1))
-        say "DIFFERENT: $name: ${problems[*]}"
-        diff -u "$WORK/$tag/linux/transcript.txt" "$WORK/$tag/windows/transcript.txt" | head -n 20 >&2 || true
-        head -n 5 "$WORK/$tag/windows/stderr.txt" >&2 || true
+        say "DIFFERENT: $tag: ${problems[*]}"
+        diff -u "$L/transcript.txt" "$Wd/transcript.txt" | head -n 20 >&2 || true
+        diff -u "$L/stderr.txt" "$Wd/stderr.txt" | head -n 8 >&2 || true
     fi
 done
 
-[ $runs -gt 0 ] || fail "no scenario with a timeline in data/Scenarios/KOBA/"
-[ $failed -eq 0 ] || fail "$failed of $runs scenarios differ (runs kept in $WORK)"
-say "passed: $runs scenarios play the same under Wine as on Linux"
+[ $failed -eq 0 ] || fail "$failed of ${#cases[@]} runs differ (kept in $WORK)"
+say "passed: $nscenarios scenarios and $((${#cases[@]} - nscenarios)) refusals are the same under Wine as on Linux"

@@ -199,9 +199,14 @@ def quiet_run_writes_only_files():
 
 
 def same_input_same_transcript():
-    a = run(["run", MOON, "--until", "5", "--seed", "7"])
-    b = run(["run", MOON, "--until", "5", "--seed", "7"])
+    # The rescue has every kind of event: walkers, the dialog, keys, docking,
+    # transfers. Two runs with the same input print the same bytes and save
+    # the same file.
+    args = ["run", "Rescue on the Moon", "--until", "90", "--seed", "7"] + bundled("Rescue on the Moon")
+    a, b = run(args), run(args)
     check(a.stdout == b.stdout, "two runs print the same transcript")
+    with open(os.path.join(a.work, "Rescue-end.scn"), "rb") as fa, open(os.path.join(b.work, "Rescue-end.scn"), "rb") as fb:
+        check(fa.read() == fb.read(), "and save the same scenario")
 
 
 # ---- hazards -------------------------------------------------------------------

@@ -27,6 +27,9 @@ class Failure(Exception):
     pass
 
 
+WORK_DIRS = []  # removed when the case passes, kept for a look when it fails
+
+
 def check(cond, what):
     if not cond:
         raise Failure(what)
@@ -75,6 +78,7 @@ def private_root(variant="current"):
     src = ROOTS[variant]
     check(src and os.path.isdir(src), "no %s root at %r" % (variant, src))
     work = tempfile.mkdtemp(prefix="koba-e2e-")
+    WORK_DIRS.append(work)
     root = os.path.join(work, "root")
     shutil.copytree(src, root, ignore=shutil.ignore_patterns("Sonex_Log.txt", "ZEmotmp*.cfg"))
     return work, root
@@ -147,5 +151,8 @@ def main(cases):
         cases[sys.argv[1]]()
     except Failure as e:
         print("FAILED: %s" % e)
+        print("work folders kept: %s" % " ".join(WORK_DIRS))
         sys.exit(1)
+    for w in WORK_DIRS:
+        shutil.rmtree(w, ignore_errors=True)
     print("ok")
