@@ -13,6 +13,9 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
 build=${FUZZ_BUILD:-build-fuzz}
+mkdir -p "$build"
+# Absolute: the targets change their working folder to their world's root.
+build=$(cd "$build" && pwd)
 jobs=${FUZZ_JOBS:-8}
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   echo "fuzz/run.sh: FUZZ_SECONDS must be a whole number of seconds, not '$seconds'" >&2

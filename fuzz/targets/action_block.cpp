@@ -22,10 +22,10 @@ const char *const INFLATED = "SAVEVAR00 0\xA7" "2.00,1\xA7" "0,2\xA7" "0,";
 
 ActionAreaBlock before;  // large: kept off the stack
 
-// What a step may have changed: only `active` of the shelter's own records
-// (in use, area 55), usedCount never, the event pair only when it was the
-// shelter's.
-void CheckBlockChange(uint32_t self) {
+// What a step or a key may have changed: only `active` of the shelter's own
+// records (in use, area 55), usedCount never; a step (which polls) empties
+// the event pair when it was the shelter's, and nothing else touches it.
+void CheckBlockChange(uint32_t self, bool polled) {
     const ActionAreaBlock &now = fuzz::ActionBlock();
     for (int i = 0; i < ACTION_AREA_RECORDS; i++) {
         const ActionArea &a = before.records[i];
@@ -38,7 +38,7 @@ void CheckBlockChange(uint32_t self) {
     }
     FUZZ_CHECK(memcmp(before.addonPrivate, now.addonPrivate, sizeof now.addonPrivate) == 0);
     FUZZ_CHECK(now.usedCount == before.usedCount);
-    if (before.eventVessel != self) {
+    if (!polled || before.eventVessel != self) {
         FUZZ_CHECK(now.eventVessel == before.eventVessel && now.eventAreaId == before.eventAreaId);
     } else {
         FUZZ_CHECK(now.eventVessel == 0 && now.eventAreaId == 0);
@@ -86,15 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         case 3:
             fuzz::Steps(1);
-            CheckBlockChange(self);
+            CheckBlockChange(self, true);
             break;
         case 4:
             sim::PressKey(v->GetHandle(), 0x06);
-            CheckBlockChange(self);
+            CheckBlockChange(self, false);
             break;
         case 5:
             fuzz::Steps(10);
-            CheckBlockChange(self);
+            CheckBlockChange(self, true);
             break;
         }
         if (v) fuzz::CheckShelter(v);
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!v) return 0;
     memcpy(&before, &block, sizeof block);
     fuzz::Steps(5);
-    CheckBlockChange(self);
+    CheckBlockChange(self, true);
     fuzz::CheckShelter(v);
     fuzz::Trace("areas declared %d, cryo %d, usedCount %d, event %u/%d", v->crewManager.actionAreaCount, v->cryoActive,
                 block.usedCount, block.eventVessel, block.eventAreaId);

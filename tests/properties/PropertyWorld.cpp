@@ -1,0 +1,146 @@
+#include "tests/properties/PropertyWorld.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "addons/crew/CrewAddonControl.h"
+#include "host/CrewAddon.h"
+
+extern "C" VESSEL *ovcInit(OBJHANDLE hvessel, int flightmodel);
+extern "C" void ovcExit(VESSEL *vessel);
+
+namespace prop {
+
+namespace {
+
+ZemoSpawnWalkerFunc spawnFn = nullptr;
+ZemoWalkToFunc walkFn = nullptr;
+
+bool IsClass(OBJHANDLE h, const char *cls) {
+    VESSEL *v = sim::Interface(h);
+    return v && v->GetClassName() && strcmp(v->GetClassName(), cls) == 0;
+}
+
+// "ZEmo_Capt-Ann_Lee" or "Capt-Ann Lee" -> "Ann Lee".
+std::string Person(std::string s) {
+    if (s.compare(0, 5, "ZEmo_") == 0 || s.compare(0, 5, "ZEmo ") == 0) s = s.substr(5);
+    for (char &c : s)
+        if (c == '_') c = ' ';
+    size_t dash = s.find('-');
+    return dash == std::string::npos ? s : s.substr(dash + 1);
+}
+
+}  // namespace
+
+bool StartWorld(std::string *why, double dt) {
+    namespace fs = std::filesystem;
+    const char *built = getenv("KOBA_ROOT");
+    if (!built || !built[0]) built = KOBA_PROP_ROOT;
+    if ( !fs::exists(fs::path(built) / "Modules" / "Zemo.dll") ||
+        !fs::exists(fs::path(built) / "Modules" / "RescueShip.dll")) {
+        *why = "the runnable root with the add-ons is not built (KOBA_ROOT)";
+        return false;
+    }
+    sim::WorldOptions o;
+    o.root = sim::MakeTempRoot("props");
+    o.dt = dt;
+    o.loadPlugins = false;
+    std::error_code ec;
+    fs::copy(built, o.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        *why = "cannot copy the root: " + ec.message();
+        return false;
+    }
+    for (const char *f : {"Config/ZEmotmp.cfg", "Config/ZEmotmpT.cfg"}) fs::remove(fs::path(o.root) / f, ec);
+    if (!sim::ResetWorld(o)) {
+        *why = sim::LastError();
+        return false;
+    }
+    sim::SetTranscriptSink([](const std::string &) {});
+    sim::RegisterModule("TarnKobaProp", ovcInit, ovcExit);
+    sim::RegisterClass(SHELTER_CLASS, "TarnKobaProp");
+    HMODULE m = LoadLibraryA(ZEMO_MODULE_PATH);
+    spawnFn = m ? reinterpret_cast<ZemoSpawnWalkerFunc>(GetProcAddress(m, ZEMO_SPAWN_WALKER_EXPORT)) : nullptr;
+    walkFn = m ? reinterpret_cast<ZemoWalkToFunc>(GetProcAddress(m, ZEMO_WALK_TO_EXPORT)) : nullptr;
+    if (!spawnFn || !walkFn) {
+        *why = "the crew add-on's exports are missing";
+        return false;
+    }
+    return true;
+}
+
+ShuttlePB *MakeShelter(const std::string &name, double lng, const std::vector<std::string> &lines) {
+    sim::CreateOptions o;
+    o.landed = true;
+    o.lng = lng;
+    o.lines = lines;
+    o.lines.push_back("SAVEVAR00 0\xA7" "2.00,1\xA7" "0,2\xA7" "0,");
+    OBJHANDLE h = sim::CreateVessel(name, SHELTER_CLASS, o);
+    return h ? sim::As<ShuttlePB>(h) : nullptr;
+}
+
+OBJHANDLE SpawnWalker(const std::string &name, int age, int pulse, int weight, OBJHANDLE target) {
+    return spawnFn(name.c_str(), age, pulse, weight, target);
+}
+
+int WalkTo(OBJHANDLE walker, OBJHANDLE target) { return walkFn(walker, target); }
+
+std::vector<OBJHANDLE> Walkers() {
+    std::vector<OBJHANDLE> out;
+    for (OBJHANDLE h : sim::Vessels())
+        if (IsClass(h, ZEMO_CLASS_NAME) && strncmp(sim::Interface(h)->GetName(), "ZEmoT", 5) != 0) out.push_back(h);
+    return out;
+}
+
+Census TakeCensus() {
+    Census c;
+    // The one transfer file names the person of the first carrier only.
+    std::string filePerson;
+    {
+        std::ifstream f("Config/ZEmotmpT.cfg", std::ios::binary);
+        TransferRecord rec;
+        if (f && f.read((char *)&rec, sizeof rec)) filePerson = Person(std::string(rec.crewName, strnlen(rec.crewName, 40)));
+    }
+    for (OBJHANDLE h : sim::Vessels()) {
+        VESSEL *v = sim::Interface(h);
+        std::string name = v->GetName();
+        if (IsClass(h, SHELTER_CLASS)) {
+            const CrewManager &m = sim::As<ShuttlePB>(h)->crewManager;
+            for (int i = 0; i < m.crewCount; i++) c[m.members[i].name].push_back(name);
+        } else if (IsClass(h, "RescueShip")) {
+            for (const std::string &l : sim::SaveVesselLines(h)) {
+                if (l.compare(0, 5, "CREW ") != 0) continue;
+                // name-age-pulse-weight; the name may hold a '-' itself.
+                std::string rest = l.substr(5);
+                for (int k = 0; k < 3; k++) rest = rest.substr(0, rest.rfind('-'));
+                c[Person(rest)].push_back(name);
+            }
+        } else if (IsClass(h, ZEMO_CLASS_NAME)) {
+            if (name.compare(0, 5, "ZEmoT") == 0) {
+                if (!filePerson.empty()) {
+                    c[filePerson].push_back("carrier " + name);
+                    filePerson.clear();
+                } else {
+                    c["(nobody) " + name].push_back("carrier without a file");
+                }
+            } else {
+                c[Person(name)].push_back("walker");
+            }
+        }
+    }
+    if (!filePerson.empty()) c[filePerson].push_back("transfer file without a carrier");
+    return c;
+}
+
+std::vector<std::string> ModuleLines(OBJHANDLE v) {
+    std::vector<std::string> out;
+    for (const std::string &l : sim::SaveVesselLines(v))
+        if (l.compare(0, 8, "ZEMOCREW") == 0 || l.compare(0, 7, "O2_TANK") == 0 || l.compare(0, 7, "SAVEVAR") == 0)
+            out.push_back(l);
+    return out;
+}
+
+}  // namespace prop

@@ -1,0 +1,42 @@
+// A world for the property tests: a copy of the runnable root (the crew
+// add-on's module and class, the rescue ship) with the shelter's module of
+// this process, and readers for where every person is.
+#pragma once
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sim/SimTestSupport.h"
+#include "vessel/ShuttlePB.h"
+
+namespace prop {
+
+const char *const SHELTER_CLASS = "KOBA_Prop";
+const double SHELTER_BARE_MASS = 546.0;  // kg
+
+// A world from a copy of the built root; false (with the reason) when the
+// root or the add-ons are not there.
+bool StartWorld(std::string *why, double dt = 0.05);
+
+// An inflated shelter (door open), landed at (lng, lat) degrees, with the
+// scenario lines given after the inflation.
+ShuttlePB *MakeShelter(const std::string &name, double lng, const std::vector<std::string> &lines);
+
+// The people of the world by name, each with every place it was found:
+// "KOBA1" (a shelter's or the rescue ship's roster), "walker", "carrier".
+typedef std::map<std::string, std::vector<std::string>> Census;
+Census TakeCensus();
+
+// The crew add-on's exports.
+OBJHANDLE SpawnWalker(const std::string &name, int age, int pulse, int weight, OBJHANDLE target);
+int WalkTo(OBJHANDLE walker, OBJHANDLE target);
+
+// Walkers (crew vessels that are not carriers), in creation order.
+std::vector<OBJHANDLE> Walkers();
+
+// The module's own lines of a save.
+std::vector<std::string> ModuleLines(OBJHANDLE v);
+
+}  // namespace prop
