@@ -32,7 +32,27 @@ protected:
     OBJHANDLE lock = nullptr;
 };
 
-TEST_F(AddonZemo, WalkerWalksFromTenMetresOutIntoAnOpenAirlock) {
+// Where the airlock's vessel stands must not matter: the walker works in its frame.
+struct Site {
+    double lng, lat, hdg;  // deg
+    const char *why;
+};
+
+class AddonZemoSite : public AddonZemo, public ::testing::WithParamInterface<Site> {
+protected:
+    void SetUp() override {
+        AddonZemo::SetUp();
+        sim::DeleteVessel(lock);
+        sim::CreateOptions o;
+        o.lng = GetParam().lng;
+        o.lat = GetParam().lat;
+        o.hdg = GetParam().hdg;
+        lock = sim::CreateVessel("Lock2", "TestLock", o);
+        ASSERT_NE(lock, nullptr) << sim::LastError();
+    }
+};
+
+TEST_P(AddonZemoSite, WalkerWalksFromTenMetresOutIntoAnOpenAirlock) {
     OBJHANDLE w = addon.spawn("Bob", 35, 70, 82, lock);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(sim::FindVessel("ZEmo_Bob"), w);
@@ -58,6 +78,12 @@ TEST_F(AddonZemo, WalkerWalksFromTenMetresOutIntoAnOpenAirlock) {
     EXPECT_NEAR(d.z, CENTRE_Z, 1e-3);
     EXPECT_TRUE(InsideBox(w)) << "y in the lock's frame: " << d.y;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sites, AddonZemoSite,
+                         ::testing::Values(Site{0, 0, 0, "origin facing north"},
+                                           Site{-23.42, 0.67, 45, "turned 45 degrees"},
+                                           Site{120, -60, 200, "far south turned 200 degrees"}),
+                         ADDON_CASE_NAMES);
 
 struct Refusal {
     double door, seats;
