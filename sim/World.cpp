@@ -12,8 +12,6 @@ namespace sim {
 
 namespace {
 
-WorldState *g_world = nullptr;
-
 std::function<void(const std::string &)> g_sink;
 FILE *g_transcriptFile = nullptr;
 bool g_hold = false;
@@ -72,7 +70,9 @@ uint32_t NextObjectId() {
     return ++next;
 }
 
-WorldState &W() {
+WorldState *g_world = nullptr;
+
+WorldState &NewWorld() {
     if (!g_world) g_world = new WorldState();
     return *g_world;
 }
@@ -141,16 +141,6 @@ void FlushPendingDeletes() {
         if (v->serial < w.bySerial.size()) w.bySerial[v->serial] = nullptr;
         delete v;
     }
-}
-
-HostVesselData *RecordOf(OBJHANDLE h) {
-    uint32_t value = HandleToU32(h);
-    if (value <= 0x10000) return nullptr;
-    uint32_t serial = value - 0x10000;
-    WorldState &w = W();
-    if (serial >= w.bySerial.size()) return nullptr;
-    HostVesselData *v = w.bySerial[serial];
-    return (v && v->alive) ? v : nullptr;
 }
 
 HostVesselData *RecordByName(const std::string &name) {

@@ -89,7 +89,14 @@ struct WorldState {
     std::string date;
 };
 
-WorldState &W();
+// The one world, created on first use. W() and RecordOf are inline: the
+// module's per-step host calls go through them.
+extern WorldState *g_world;
+WorldState &NewWorld();
+inline WorldState &W() {
+    WorldState *w = g_world;
+    return w ? *w : NewWorld();
+}
 
 // Registrations that outlive a reset.
 std::vector<ClassInfo> &RegisteredClasses();
@@ -106,7 +113,14 @@ struct CallbackScope {
 };
 void FlushPendingDeletes();
 
-HostVesselData *RecordOf(OBJHANDLE h);
+// The live vessel of a handle (0x10000 + serial), null for any other value.
+inline HostVesselData *RecordOf(OBJHANDLE h) {
+    uint32_t serial = HandleToU32(h) - 0x10000u;  // wraps for values below
+    const WorldState &w = W();
+    if (serial == 0 || serial >= w.bySerial.size()) return nullptr;
+    HostVesselData *v = w.bySerial[serial];
+    return (v && v->alive) ? v : nullptr;
+}
 inline OBJHANDLE HandleOf(const HostVesselData *v) { return v ? U32ToHandle(v->handle) : nullptr; }
 HostVesselData *RecordByName(const std::string &name);
 void CheckDebugLine();
