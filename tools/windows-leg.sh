@@ -250,7 +250,10 @@ for tag in "${cases[@]}"; do
         [ "$lrc" = 2 ] || problems+=("exit status $lrc, expected 2")
         [ ! -s "$L/transcript.txt" ] && [ ! -s "$Wd/transcript.txt" ] || problems+=("standard output not empty")
         [ "$(wc -l <"$Wd/stderr.txt")" = 1 ] || problems+=("not one line on standard error under Wine")
-        cmp -s "$L/stderr.txt" "$Wd/stderr.txt" || problems+=("the error lines differ")
+        # The line may name the run's folder, which is the platform's own.
+        [ "$(tr '\\' / <"$L/stderr.txt" | sed "s#$L#RUN#g")" = \
+            "$(tr '\\' / <"$Wd/stderr.txt" | sed "s#[A-Za-z]:$Wd#RUN#g")" ] ||
+            problems+=("the error lines differ")
     fi
     if [ -f "$L/saved.scn" ] || [ -f "$Wd/saved.scn" ]; then
         cmp -s "$L/saved.scn" "$Wd/saved.scn" || problems+=("saved.scn differs")

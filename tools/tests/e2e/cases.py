@@ -205,6 +205,9 @@ def same_input_same_transcript():
     args = ["run", "Rescue on the Moon", "--until", "90", "--seed", "7"] + bundled("Rescue on the Moon")
     a, b = run(args), run(args)
     check(a.stdout == b.stdout, "two runs print the same transcript")
+    # Asking for pictures and telemetry reads the world; it must not change it.
+    c = run(args + ["--hud-dir", "hud", "--telemetry", "telemetry.csv"])
+    check(a.stdout == c.stdout, "the same transcript with pictures and telemetry")
     with open(os.path.join(a.work, "Rescue-end.scn"), "rb") as fa, open(os.path.join(b.work, "Rescue-end.scn"), "rb") as fb:
         check(fa.read() == fb.read(), "and save the same scenario")
 
@@ -694,6 +697,80 @@ def outside_scenario_files():
 
 CASES.update({f.__name__: f for f in (keys_eva_and_the_wake_up_area, trigger_of_an_inactive_area, sound_addon_missing,
                                      sound_calls_of_a_new_shelter, outside_scenario_files)})
+
+
+def dialog_refusals_escape_and_a_smaller_hud():
+    # An 800 x 600 HUD: L = 600 / 60 = 10, centred at 400. The status page
+    # starts at 10 + 2L + 10L = 130 (oxygen), 140 (remaining time), the
+    # instructions at 140 + L + 2L = 170, the message at 170 + 9L + L = 270.
+    tml = """22 key KOBA1 M
+22.5 type A
+23 type Al
+23.5 escape
+24 key KOBA1 M
+24.5 type Bo
+25 type 150
+25.5 type Pax
+26 hud
+27 type x
+"""
+    r = run(["run", MOON, "--until", "30", "--timeline", "d.tml", "--hud-size", "800x600"], files={"d.tml": tml},
+            expect_status=1)
+    dialog = [(t, k, x) for (t, k, x) in r.lines if k in ("inputbox", "input")]
+    check(dialog == [
+        (22.0, "inputbox", 'KOBA1 "Enter new crew\'s name (or escape)"'),
+        (22.5, "input", 'KOBA1 "A" refused'),            # one character: too short
+        (23.0, "input", 'KOBA1 "Al" accepted'),
+        (23.0, "inputbox", 'KOBA1 "Enter crew\'s age"'),
+        # escape closes the box; M starts the dialog again from the name
+        (24.0, "inputbox", 'KOBA1 "Enter new crew\'s name (or escape)"'),
+        (24.5, "input", 'KOBA1 "Bo" accepted'),
+        (24.5, "inputbox", 'KOBA1 "Enter crew\'s age"'),
+        (25.0, "input", 'KOBA1 "150" accepted'),
+        (25.0, "inputbox", 'KOBA1 "Enter function (Capt,Sec,Vip,Sci,Doc,Tech,Crew,Pax)"'),
+        (25.5, "input", 'KOBA1 "Pax" accepted')], "the dialog: %r" % dialog)
+    got = r.hud_at(26.0)
+    green = "#008000"
+    want = [(400, 10, "center", green, "", "AIRLOCK CAMERA"), (400, 20, "center", green, "", "1 crews aboard"),
+            (5, 130, "left", green, "", "Oxygen tank level: 100.00%"),
+            # one awake for 0.5 s: 99.99997 / 6.6667e-5 = 1499999 s = 17.4 days
+            (5, 140, "left", green, "", "17 days O2 remaining (1 crews aboard)")]
+    want += [(5, 170 + 10 * i, "left", green, "", text) for i, text in enumerate(STATUS_LINES)]
+    want += [(5, 230, "left", "#E4C800", "", "PRESS KEY '5' TO LAUNCH CRYOGENIC PROGRAM!"),
+             (5, 250, "left", green, "", "(help: E=EVA, 1/2=select S=info M=Add crew)"),
+             # the age 150 is lowered to 100
+             (5, 270, "left", green, "", 'Crew "Bo" aged 100 added to KOBA')]
+    check(got == want, "HUD at 26 s:\n got  %r\n want %r" % (got, want))
+    # Answering when no box is open stops the run there.
+    err = r.stderr.splitlines()
+    check(len(err) == 1 and "d.tml:10: no input box is open" in err[0], "the failed event: %r" % err)
+
+
+def hud_pictures_of_the_rescue():
+    # The SVG pictures are XML a viewer can read, and the status page at 42 s
+    # shows its texts where the HUD draws them: "AIRLOCK CAMERA" centred at
+    # x 512, its top at 10 so its baseline 0.8 x 12 = 9.6 lower (19.6); the
+    # oxygen line left at x 5, top 154, baseline 163.6.
+    import xml.etree.ElementTree as ET
+    r = run(["run", "Rescue on the Moon", "--until", "50", "--hud-dir", "hud", "--quiet"] + bundled("Rescue on the Moon"))
+    folder = os.path.join(r.work, "hud")
+    frames = sorted(os.listdir(folder))
+    check(len(frames) == 51, "one picture a second, 0 to 50: %d" % len(frames))
+    ns = "{http://www.w3.org/2000/svg}"
+    for f in frames:
+        ET.parse(os.path.join(folder, f))  # raises on malformed XML
+    root = ET.parse(os.path.join(folder, "hud-000042.svg")).getroot()
+    texts = {t.text: t.attrib for t in root.iter(ns + "text")}
+    check(texts.get("AIRLOCK CAMERA", {}).get("x") == "512" and texts["AIRLOCK CAMERA"]["y"] == "19.6" and
+          texts["AIRLOCK CAMERA"]["text-anchor"] == "middle", "title: %r" % texts.get("AIRLOCK CAMERA"))
+    ox = texts.get("Oxygen tank level: 100.00%", {})
+    check(ox.get("x") == "5" and ox.get("y") == "163.6" and ox.get("text-anchor") == "start" and ox.get("fill") == "#008000",
+          "oxygen line: %r" % ox)
+    check('Crew "Ann Lee" aged 42 added to KOBA' in texts, "the message: %r" % list(texts))
+    check(root.attrib.get("width") == "1024" and root.attrib.get("height") == "768", "HUD size")
+
+
+CASES.update({f.__name__: f for f in (dialog_refusals_escape_and_a_smaller_hud, hud_pictures_of_the_rescue)})
 
 
 if __name__ == "__main__":
