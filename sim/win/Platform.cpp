@@ -109,28 +109,18 @@ Canvas *FindCanvas(HDC dc) {
     return nullptr;
 }
 
-HDC NewMetafileDC(Canvas *c) {
-    // The frame in 0.01 mm, from the reference device's resolution, so that
-    // the metafile's bounds are those of the HUD.
-    HDC screen = GetDC(nullptr);
-    RECT frame = {0, 0, 0, 0};
-    if (screen) {
-        int mmW = GetDeviceCaps(screen, HORZSIZE), mmH = GetDeviceCaps(screen, VERTSIZE);
-        int pxW = GetDeviceCaps(screen, HORZRES), pxH = GetDeviceCaps(screen, VERTRES);
-        if (mmW > 0 && mmH > 0 && pxW > 0 && pxH > 0) {
-            frame.right = MulDiv(c->width, mmW * 100, pxW);
-            frame.bottom = MulDiv(c->height, mmH * 100, pxH);
-        }
-        ReleaseDC(nullptr, screen);
-    }
-    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, frame.right > 0 ? &frame : nullptr, "KOBA HUD\0frame\0");
-    if (!dc) return nullptr;
+// Each frame's metafile. Its bounds are left to GDI: only the records are
+// read, and asking the display for its size would cost a round of the display
+// configuration on every frame.
+HDC NewMetafileDC() { return CreateEnhMetaFileA(nullptr, nullptr, nullptr, "KOBA HUD\0frame\0"); }
+
+// The code page GDI turns the module's bytes into text with: that of the
+// font a new device context holds.
+UINT FontCodePage(HDC dc) {
     CHARSETINFO info;
     int charset = GetTextCharset(dc);
-    c->codePage = (charset >= 0 && TranslateCharsetInfo((DWORD *)(UINT_PTR)charset, &info, TCI_SRCCHARSET))
-                      ? info.ciACP
-                      : CP_ACP;
-    return dc;
+    if (charset >= 0 && TranslateCharsetInfo((DWORD *)(UINT_PTR)charset, &info, TCI_SRCCHARSET)) return info.ciACP;
+    return CP_ACP;
 }
 
 // The device state the records change, from the device defaults on.
@@ -347,8 +337,9 @@ HDC CreateCanvas(int w, int h) {
     Canvas c;
     c.width = w;
     c.height = h;
-    c.dc = NewMetafileDC(&c);
+    c.dc = NewMetafileDC();
     if (!c.dc) return nullptr;
+    c.codePage = FontCodePage(c.dc);
     canvases.push_back(c);
     return canvases.back().dc;
 }
@@ -359,7 +350,7 @@ HDC ClearCanvas(HDC dc) {
     FinishFrame(c);
     c->texts.clear();
     c->readBack = false;
-    c->dc = NewMetafileDC(c);
+    c->dc = NewMetafileDC();
     return c->dc;
 }
 
