@@ -22,6 +22,7 @@
 #include "tools/HudRender.h"
 #include "tools/Options.h"
 #include "tools/Progress.h"
+#include "tools/RootFiles.h"
 #include "tools/Telemetry.h"
 #include "tools/Timeline.h"
 
@@ -58,66 +59,6 @@ std::string ExecutableDir(const char *argv0) {
 #endif
     std::error_code ec;
     return fs::absolute(fs::path(argv0), ec).parent_path().string();
-}
-
-// A file of the root by a relative path, letters matched regardless of case
-// as the simulator on Windows would; "" when there is none.
-std::string RootFileNoCase(const std::string &root, const std::string &rel) {
-    fs::path cur(root);
-    std::string part;
-    std::vector<std::string> parts;
-    for (char c : rel) {
-        if (c == '/' || c == '\\') {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(part);
-    for (const std::string &p : parts) {
-        if (p == "..") return "";
-        std::error_code ec;
-        if (fs::exists(cur / p, ec)) {
-            cur /= p;
-            continue;
-        }
-        fs::directory_iterator it(cur, ec), end;
-        if (ec) return "";
-        std::string best;
-        for (; it != end; it.increment(ec)) {
-            if (ec) break;
-            std::string n = it->path().filename().string();
-            if (strcasecmp(n.c_str(), p.c_str()) == 0 && (best.empty() || n < best)) best = n;
-        }
-        if (best.empty()) return "";
-        cur /= best;
-    }
-    return cur.string();
-}
-
-// The "Module = NAME" of a class file, "" for a plain class or none.
-std::string ClassModule(const std::string &root, const std::string &className) {
-    std::string path = RootFileNoCase(root, "Config/" + className + ".cfg");
-    if (path.empty()) return "";
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        size_t comment = value.find(';');
-        if (comment != std::string::npos) value = value.substr(0, comment);
-        auto trim = [](std::string &s) {
-            size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
-            s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-        };
-        trim(key);
-        trim(value);
-        if (!key.empty() && key[0] == ';') continue;
-        if (strcasecmp(key.c_str(), "Module") == 0) return value;
-    }
-    return "";
 }
 
 struct CrewAddon {

@@ -204,7 +204,11 @@ fs::path FindNoCase(const fs::path &dir, const std::string &name) {
 
 std::string FindScenario(const std::string &typed, const std::string &root, const std::string &cwd) {
     if (typed.empty()) return "";
+#if defined(_WIN32)
+    bool hasFolder = typed.find_first_of("/\\") != std::string::npos;
+#else
     bool hasFolder = typed.find('/') != std::string::npos;
+#endif
     std::vector<std::string> names = {typed};
     if (fs::path(typed).extension() != ".scn") names.push_back(typed + ".scn");
     if (!hasFolder) {

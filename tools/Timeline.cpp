@@ -76,6 +76,8 @@ bool ParseTimeline(const std::string &fileName, std::istream &in, std::vector<Ti
     std::vector<TimelineEvent> parsed;
     while (std::getline(in, raw)) {
         lineNo++;
+        // Editors on Windows may start a UTF-8 file with a byte-order mark.
+        if (lineNo == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
         std::string where = fileName + ":" + std::to_string(lineNo) + ": ";
         auto fail = [&](const std::string &what) {
             err = where + "expected " + what;

@@ -197,6 +197,16 @@ TEST(ToolsTimeline, MalformedLinesStopTheReadingWithTheirLine) {
     }
 }
 
+TEST(ToolsTimeline, ByteOrderMarkOfTheFirstLineIsSkipped) {
+    std::vector<TimelineEvent> ev;
+    std::string err;
+    ASSERT_TRUE(Read("\xEF\xBB\xBF" "1 hud\n2 hud\n", ev, err)) << err;
+    EXPECT_EQ(ev.size(), 2u);
+    // Only at the very start of the file.
+    EXPECT_FALSE(Read("1 hud\n\xEF\xBB\xBF" "2 hud\n", ev, err));
+    EXPECT_EQ(err.rfind("t.tml:2: expected a time", 0), 0u) << err;
+}
+
 TEST(ToolsTimeline, EmptyAndCommentOnlyFilesHaveNoEvents) {
     for (const char *text : {"", "\n\n", "# nothing\n   # more\n", "\t\r\n"}) {
         std::vector<TimelineEvent> ev;
