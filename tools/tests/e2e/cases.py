@@ -16,7 +16,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kobae2e import bad_input, bundled, check, main, run, write  # noqa: E402
+from kobae2e import Failure, bad_input, bundled, check, main, run, write  # noqa: E402
 
 MOON = "Shelter on the Moon"
 BANNER = " " * 27 + "DESTROYED !!!!" + " " * 32
@@ -49,7 +49,7 @@ def row_at(result, vessel, second):
     for r in rows(result, vessel):
         if int(float(r["time"]) + 1e-6) == second:
             return r
-    raise AssertionError("no telemetry row of %s at %d s" % (vessel, second))
+    raise Failure("no telemetry row of %s at %d s" % (vessel, second))
 
 
 # ---- the command line and bad input -----------------------------------------
@@ -132,6 +132,16 @@ def moon_covers():
           ("create", "KOBA01 TARN\\Bin\\KOBA_CargoRight") in creates,
           "two covers named KOBA01 at 0.05 s, got %r" % creates)
     check(len(r.kinds("create")) == 3, "the shelter and its two covers, no more: %r" % r.kinds("create"))
+    # With KOBA01 to KOBA05 taken the first free name is KOBA06; a second
+    # shelter, stepped after the first, finds KOBA06 taken too: KOBA07.
+    cover = "TARN\\Bin\\KOBA_CargoLeft"
+    ships = [("KOBA%02d" % n, cover, landed(-23.0 + 0.01 * n)) for n in range(1, 6)]
+    ships += [("S1", "KOBA", landed(-23.42)), ("S2", "KOBA", landed(-23.40))]
+    r = run(["run", "./c.scn", "--until", "1"], files={"c.scn": scenario(ships)})
+    covers = [x for (k, x) in r.at(0.05, "create")]
+    check(covers == ["KOBA06 TARN\\Bin\\KOBA_CargoLeft", "KOBA06 TARN\\Bin\\KOBA_CargoRight",
+                     "KOBA07 TARN\\Bin\\KOBA_CargoLeft", "KOBA07 TARN\\Bin\\KOBA_CargoRight"],
+          "covers of two shelters: %r" % covers)
 
 
 def moon_deploy():
