@@ -12,6 +12,7 @@ using probe::Probe;
 namespace {
 
 const double kE = 2.71828182845904523536;
+const double kPi = 3.14159265358979323846;
 const double kMoonR = 1737400.0, kMoonGM = 4.9048695e12;
 const double kEarthR = 6371000.0, kEarthGM = 3.986004418e14;
 
@@ -339,6 +340,84 @@ TEST(SimPhysics, OverridesReplaceWhatTheVesselReads) {
     EXPECT_TRUE(v->GroundContact());
     v->GetHorizonAirspeedVector(hv);
     EXPECT_EQ(0, hv.y);
+}
+
+TEST(SimPhysics, VesselsCreatedNearAnotherTakeItsFrame) {
+    probe::FreshWorld();
+    sim::CreateOptions o;
+    o.lng = 90;
+    o.hdg = 90;  // at longitude 90 the nose points east, global -x
+    OBJHANDLE ground = Make("Ground", o);
+    // 10 m ahead of a landed vessel: landed there, heading kept.
+    OBJHANDLE near = sim::CreateVesselNear("Near", "Probe", ground, _V(0, 0, 10));
+    ASSERT_NE(nullptr, near) << sim::LastError();
+    const HostVesselData *r = sim::Record(near);
+    EXPECT_TRUE(r->landed);
+    EXPECT_NEAR(90 * kPi / 180, r->hdg, 1e-12);
+    VECTOR3 pg, pn;
+    oapiGetGlobalPos(ground, &pg);
+    oapiGetGlobalPos(near, &pn);
+    EXPECT_NEAR(-10, pn.x - pg.x, 1e-3);  // the surface curves away by 10^2 / 2R: 3e-5 m
+    EXPECT_NEAR(1, oapiGetVesselInterface(near)->GetAltitude(), 1e-6);
+
+    // Near a flying vessel: at the offset in its frame, moving as it does.
+    sim::CreateOptions f;
+    f.landed = false;
+    f.altitude = 2000;
+    f.velocity = _V(3, 4, 5);
+    OBJHANDLE ship = Make("Ship", f);
+    sim::Record(ship)->rot = sim::EulerToMatrix(_V(0.2, 0.4, -0.6));
+    OBJHANDLE twin = sim::CreateVesselNear("Twin", "Probe", ship, _V(1, 2, 3));
+    ASSERT_NE(nullptr, twin);
+    VECTOR3 expect, got, vel;
+    oapiGetVesselInterface(ship)->Local2Global(_V(1, 2, 3), expect);
+    oapiGetGlobalPos(twin, &got);
+    EXPECT_NEAR(expect.x, got.x, 1e-6);
+    EXPECT_NEAR(expect.y, got.y, 1e-6);
+    EXPECT_NEAR(expect.z, got.z, 1e-6);
+    oapiGetGlobalVel(twin, &vel);
+    EXPECT_EQ(5, vel.z);
+    EXPECT_NEAR(0.4, sim::MatrixToEuler(sim::Record(twin)->rot).y, 1e-12);
+    EXPECT_EQ(nullptr, sim::CreateVesselNear("None", "Probe", nullptr, _V(0, 0, 0)));
+}
+
+TEST(SimPhysics, CreationStatusRecordsPlaceTheVessel) {
+    probe::FreshWorld();
+    // Version 2, landed: by longitude, latitude and heading.
+    VESSELSTATUS2 vs;
+    memset(&vs, 0, sizeof vs);
+    vs.version = 2;
+    vs.status = 1;
+    vs.surf_lng = 0.5;
+    vs.surf_lat = -0.25;
+    vs.surf_hdg = 2;
+    OBJHANDLE a = oapiCreateVesselEx("A", "Probe", &vs);
+    ASSERT_NE(nullptr, a);
+    EXPECT_TRUE(sim::Record(a)->landed);
+    EXPECT_EQ(0.5, sim::Record(a)->lng);
+    EXPECT_EQ(-0.25, sim::Record(a)->lat);
+    EXPECT_EQ(2, sim::Record(a)->hdg);
+    // Version 1, landed: at the point below rpos.
+    VESSELSTATUS v1;
+    memset(&v1, 0, sizeof v1);
+    v1.status = 1;
+    v1.rpos = _V(0, kMoonR + 50, 0);  // above the north pole
+    OBJHANDLE b = oapiCreateVessel("B", "Probe", &v1);
+    ASSERT_NE(nullptr, b);
+    EXPECT_TRUE(sim::Record(b)->landed);
+    EXPECT_NEAR(kPi / 2, sim::Record(b)->lat, 1e-12);
+    EXPECT_NEAR(1, oapiGetVesselInterface(b)->GetAltitude(), 1e-6);
+    // Free flight: as given.
+    v1.status = 0;
+    v1.rvel = _V(7, 0, 0);
+    OBJHANDLE c = oapiCreateVessel("C", "Probe", &v1);
+    EXPECT_NEAR(50, oapiGetVesselInterface(c)->GetAltitude(), 1e-6);
+    EXPECT_EQ(7, oapiGetVesselInterface(c)->GetAirspeed());
+    VESSELSTATUS back;
+    oapiGetVesselInterface(c)->GetStatus(back);
+    EXPECT_EQ(0, back.status);
+    EXPECT_EQ(7, back.rvel.x);
+    EXPECT_EQ(sim::BodyHandle(), back.rbody);
 }
 
 }  // namespace
