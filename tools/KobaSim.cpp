@@ -433,6 +433,16 @@ int main(int argc, char **argv) {
                             TimelineCommandName(e.command) + "'");
     }
 
+    sim::WorldOptions wo;
+    wo.root = root;
+    wo.dt = opt.dt;
+    wo.seed = opt.seed;
+    wo.hudWidth = opt.hudWidth;
+    wo.hudHeight = opt.hudHeight;
+    if (!sim::ResetWorld(wo)) return BadInput(root + ": " + sim::LastError());
+    if (opt.quiet) sim::SetTranscriptSink([](const std::string &) {});
+    if (!sim::CheckScenario(scenario)) return BadInput(sim::LastError());
+
     // The simulator runs in the root: resolve the user's paths first.
     for (TimelineEvent &e : events)
         if (e.command == TimelineCommand::Save) e.savePath = AbsoluteAgainst(cwd, e.text);
@@ -457,16 +467,6 @@ int main(int argc, char **argv) {
         fs::create_directories(hudDir, ec);
         if (!fs::is_directory(hudDir, ec)) return BadInput(opt.hudDir + ": expected a folder that can be made");
     }
-
-    sim::WorldOptions wo;
-    wo.root = root;
-    wo.dt = opt.dt;
-    wo.seed = opt.seed;
-    wo.hudWidth = opt.hudWidth;
-    wo.hudHeight = opt.hudHeight;
-    if (!sim::ResetWorld(wo)) return BadInput(root + ": " + sim::LastError());
-    if (opt.quiet) sim::SetTranscriptSink([](const std::string &) {});
-    if (!sim::CheckScenario(scenario)) return BadInput(sim::LastError());
 
     Run run(opt, opt.timeline, root);
     run.events = events;

@@ -73,7 +73,11 @@ def bad_unknown_class():
     files = {"u.scn": scenario([("KOBA1", "KOBA", landed()), ("X1", "NoSuchClass", landed(10, 0))])}
     # Lines of the file: 1-5 environment, 6 blank, 7 BEGIN_SHIPS, 8 KOBA1:KOBA,
     # 9-11 its lines, 12 END, 13 X1:NoSuchClass.
-    bad_input(["run", "./u.scn"], ["u.scn:13:", "NoSuchClass"], files=files)
+    r = bad_input(["run", "./u.scn", "--hud-dir", "pics", "--save", "out/s.scn", "--telemetry", "t/t.csv"],
+                  ["u.scn:13:", "NoSuchClass"], files=files)
+    # Nothing else written: not even the folders of the outputs asked for.
+    for d in ("pics", "out", "t"):
+        check(not os.path.exists(os.path.join(r.work, d)), "%s/ not made for a refused run" % d)
 
 
 def bad_ship_without_end():
