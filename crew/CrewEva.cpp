@@ -36,6 +36,24 @@ void FillTransferRecord(const char *crewName, int age, int pulse, int recordValu
     transferRecord.reserved2 = 0;
 }
 
+// True while a carrier of any vessel is still waiting to be taken in: the
+// one transfer file of the simulation then holds its member, and a new
+// transfer would overwrite it.
+bool CarrierOnItsWay() {
+    unsigned long n = oapiGetVesselCount();
+    for (unsigned long i = 0; i < n; i++) {
+        OBJHANDLE h = oapiGetVesselByIndex((int)i);
+        VESSEL *v = h ? oapiGetVesselInterface(h) : 0;
+        const char *cls = v ? v->GetClassName() : 0;
+        if (!cls || strncmp(cls, ZEMO_CLASS_NAME, 4) != 0) continue;
+        char name[96];
+        memset(name, 0, sizeof(name));
+        oapiGetObjectName(h, name, (int)sizeof(name) - 1);
+        if (strncmp(name, "ZEmoT", 5) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void MakeCrewVesselName(const char *base, char *out, int outSize) {
@@ -137,6 +155,9 @@ int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue
         snprintf(buf, sizeof(buf), "ZEmoT%s", mateName);
         CopyText(baseName, sizeof(baseName), buf, VESSEL_NAME_CHARS);
 
+        // One transfer at a time: the member waits aboard until the carrier
+        // before has been taken in.
+        if (CarrierOnItsWay()) return CREW_VESSEL_HOST_FAILED;
         FillTransferRecord(crewName, age, pulse, recordValue, weight);
         // Without its file the docked vessel could not know who arrives: the
         // member stays aboard.

@@ -45,10 +45,18 @@ int CrewManager::SaveCrew(FILEHANDLE scn) {
     if (stateFlags != 3 || crewCount < 1 || !scn) return 0;
     for (int i = 0; i < crewCount; i++) {
         const CrewMember &m = members[i];
+        // A code may hold what the reader cannot take back: a '-' would split
+        // the fields and a blank or control character the word, and the
+        // member would be lost at the next load. Such characters are written
+        // as '_', as a space is.
+        char code[8];
+        memset(code, 0, sizeof(code));
+        CopyText(code, sizeof(code), m.functionCode, 7);
+        for (int c = 0; code[c]; c++)
+            if (code[c] == '-' || (unsigned char)code[c] <= ' ' || code[c] == 0x7F) code[c] = '_';
         char value[300];
         memset(value, 0, sizeof(value));
-        snprintf(value, sizeof(value), "%.7s-%.39s-%i-%i-%i", m.functionCode, m.name, m.age, m.pulse,
-                 (int)m.weight);
+        snprintf(value, sizeof(value), "%s-%.39s-%i-%i-%i", code, m.name, m.age, m.pulse, (int)m.weight);
         BlanksToUnderscores(value);
         oapiWriteScenario_string(scn, CREW_KEY, value);
     }

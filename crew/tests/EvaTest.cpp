@@ -339,6 +339,28 @@ TEST_F(CrewEva, HostRefusingTheCarrierKeepsTheMemberAboard) {
     EXPECT_FALSE(FileExists(ZEMO_TRANSFER_FILE));
 }
 
+// The simulation has one transfer file: while a carrier waits to be taken
+// in, a second transfer would overwrite its member's record, so it is
+// refused and the second member stays aboard.
+TEST_F(CrewEva, OneTransferAtATime) {
+    DockRescue();
+    ASSERT_EQ(crew->AddMember("Ann", 30, 70, 80, ""), 1);
+    ASSERT_EQ(crew->AddMember("Bob", 40, 70, 90, ""), 1);
+    EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_TRANSFERRED);
+    EXPECT_EQ(crew->EvaCrewMember("Bob"), EVA_NOT_READY);
+    EXPECT_EQ(crew->GetCrewCount(), 1);
+    EXPECT_STREQ(crew->GetCrewName(0), "Bob");
+    EXPECT_EQ(ZemoVessels(), 1);
+    TransferRecord t;
+    ASSERT_TRUE(ReadRecordFile(ZEMO_TRANSFER_FILE, &t));
+    EXPECT_STREQ(t.crewName, "ZEmo_Ann");  // still the first member's record
+
+    // Once the carrier is gone Bob may follow.
+    ASSERT_TRUE(sim::DeleteVessel(sim::FindVessel("ZEmoTRescue")));
+    sim::Step(1);
+    EXPECT_EQ(crew->EvaCrewMember("Bob"), EVA_TRANSFERRED);
+}
+
 TEST_F(CrewEva, UnwritableFileKeepsTheMemberAboard) {
     struct Case {
         bool docked;

@@ -79,6 +79,35 @@ TEST_F(CrewRecords, SaveAndReloadGivesTheSameRoster) {
     EXPECT_EQ(oapiGetEmptyMass(h2), TEST_EMPTY_MASS + 85.0);
 }
 
+// A '-' or a blank in a function code would split the saved word and lose
+// the member at the next load: such characters are saved as '_'.
+TEST_F(CrewRecords, CodesThatWouldSplitTheWordAreSavedWithUnderscores) {
+    ASSERT_EQ(crew->AddMember("Bob", 30, 70, 70, "Ca-p"), 1);
+    ASSERT_EQ(crew->AddMember("Ann", 42, 70, 70, "-7"), 1);
+    ASSERT_EQ(crew->AddMember("Cy", 50, 70, 70, "C\tp"), 1);
+    std::vector<std::string> want = {
+        "ZEMOCREW Ca_p-Bob-30-70-70",
+        "ZEMOCREW _7-Ann-42-70-70",
+        "ZEMOCREW C_p-Cy-50-70-70",
+    };
+    std::vector<std::string> lines = CrewLines();
+    EXPECT_EQ(lines, want);
+
+    OBJHANDLE h2 = MakeReadyVessel("Reloaded", 1, 4, _V(0, 0, 30));
+    CrewManager &c2 = TestVessel(h2)->crew;
+    for (const std::string &l : lines) {
+        std::vector<char> buf(l.begin(), l.end());
+        buf.push_back('\0');
+        EXPECT_EQ(c2.LoadCrewLine(buf.data()), 1) << l;
+    }
+    ASSERT_EQ(c2.GetCrewCount(), 3);
+    EXPECT_STREQ(c2.GetCrewName(0), "Bob");
+    EXPECT_STREQ(c2.GetCrewFunction(0), "Ca_p");
+    EXPECT_STREQ(c2.GetCrewName(1), "Ann");
+    EXPECT_STREQ(c2.GetCrewFunction(1), "_7");
+    EXPECT_EQ(c2.GetCrewAge(2), 50);
+}
+
 TEST_F(CrewRecords, AcceptedLines) {
     ASSERT_EQ(Load("BEGIN"), 0);  // the first line empties the roster
     struct Case {
