@@ -147,6 +147,24 @@ int RescueShip::TakeInArrivals() {
     return 0;
 }
 
+namespace {
+
+bool AnyCarrierWaiting() {
+    unsigned long n = oapiGetVesselCount();
+    for (unsigned long i = 0; i < n; ++i) {
+        OBJHANDLE h = oapiGetVesselByIndex((int)i);
+        VESSEL *v = h ? oapiGetVesselInterface(h) : nullptr;
+        const char *cls = v ? v->GetClassName() : nullptr;
+        if (!cls || std::strncmp(cls, ZEMO_CLASS_NAME, 4) != 0) continue;
+        char name[96] = {0};
+        oapiGetObjectName(h, name, (int)sizeof name - 1);
+        if (!std::strncmp(name, "ZEmoT", 5)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int RescueShip::SendFirstMember() {
     if (crewCount < 1) return RESCUE_NOBODY;
     DOCKHANDLE d = DockCount() > 0 ? GetDockHandle(0) : nullptr;
@@ -164,8 +182,9 @@ int RescueShip::SendFirstMember() {
     if (!mateName || std::strlen(mateName) > 33) return RESCUE_FAILED;
     char carrierName[40];
     std::snprintf(carrierName, sizeof carrierName, "ZEmoT%s", mateName);
-    // A second transfer before the first is taken in would overwrite its file.
-    if (oapiGetObjectByName(carrierName)) return RESCUE_BUSY;
+    // The simulation has one transfer file: a transfer before the carrier of
+    // the last one (to whichever vessel) is taken in would overwrite it.
+    if (AnyCarrierWaiting()) return RESCUE_BUSY;
 
     const RescueMember &who = crew[0];
     TransferRecord r;

@@ -16,7 +16,7 @@ const DWORD KEY_E = 0x12;
 // still on its way, so the first carrier brings the second person and the
 // second carrier (named "ZEmoTKOBA11") waits for a vessel of that name
 // forever. One person is lost.
-TEST(KnownFaultTest, DISABLED_SecondTransferWhileTheFirstCarrierIsOnItsWay) {
+TEST(KnownFaultTest, SecondTransferWhileTheFirstCarrierIsOnItsWay) {
     std::string why;
     ASSERT_TRUE(prop::StartWorld(&why)) << why;
     ShuttlePB *a = prop::MakeShelter("KOBA1", 0, {});
@@ -37,7 +37,7 @@ TEST(KnownFaultTest, DISABLED_SecondTransferWhileTheFirstCarrierIsOnItsWay) {
 // the carrier waits; docked to KOBA1 next, the ship sends another and
 // rewrites the one transfer file: the first person is lost. The ship checks
 // for a carrier to the vessel it now sends to, not for the file.
-TEST(KnownFaultTest, DISABLED_RescueShipRewritesTheFileOfAWaitingCarrier) {
+TEST(KnownFaultTest, RescueShipRewritesTheFileOfAWaitingCarrier) {
     std::string why;
     ASSERT_TRUE(prop::StartWorld(&why)) << why;
     ShuttlePB *a = prop::MakeShelter("KOBA1", 0, {});
