@@ -174,8 +174,10 @@ bool DeleteVesselRecord(HostVesselData *v, uint32_t alternativeFocus) {
         if (o->followOf == v->handle) o->followOf = 0;
     if (w.inputBox.open && w.inputBox.vessel == v->handle) w.inputBox.open = false;
     if (w.focus == v->handle) {
+        // The focus goes to the alternative given, else to the first vessel.
         w.focus = 0;
         HostVesselData *alt = RecordOf(U32ToHandle(alternativeFocus));
+        if (!alt && !w.vessels.empty()) alt = w.vessels.front();
         if (alt) {
             w.focus = alt->handle;
             Transcript("focus", alt->name);

@@ -399,10 +399,17 @@ TEST_F(SimWorld, FocusChangesArePrintedAndReturnThePreviousFocus) {
     EXPECT_EQ(b, oapiGetFocusObject());
     EXPECT_EQ(nullptr, oapiSetFocusObject(U32ToHandle(0x7777)));
     EXPECT_EQ(b, oapiGetFocusObject());
-    oapiDeleteVessel(b, a);
+    EXPECT_EQ((std::vector<std::string>{"[      0.00] focus A", "[      0.00] focus B"}), *lines);
+    OBJHANDLE c = Make("C");
+    lines->clear();
+    oapiDeleteVessel(b, c);  // the alternative takes the focus
+    EXPECT_EQ(c, oapiGetFocusObject());
+    oapiDeleteVessel(c);     // without one, the first vessel does
     EXPECT_EQ(a, oapiGetFocusObject());
-    EXPECT_EQ((std::vector<std::string>{"[      0.00] focus A", "[      0.00] focus B", "[      0.00] delete B",
-                                        "[      0.00] focus A"}),
+    oapiDeleteVessel(a);
+    EXPECT_EQ(nullptr, oapiGetFocusObject());
+    EXPECT_EQ((std::vector<std::string>{"[      0.00] delete B", "[      0.00] focus C", "[      0.00] delete C",
+                                        "[      0.00] focus A", "[      0.00] delete A"}),
               *lines);
 }
 
