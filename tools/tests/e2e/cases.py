@@ -16,7 +16,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kobae2e import Failure, bad_input, bundled, check, main, run, write  # noqa: E402
+from kobae2e import Failure, Skipped, bad_input, bundled, check, main, run, write  # noqa: E402
 
 MOON = "Shelter on the Moon"
 BANNER = " " * 27 + "DESTROYED !!!!" + " " * 32
@@ -700,8 +700,7 @@ def outside_scenario_files():
     # their vessel classes, which this root does not have, are named.
     folder = os.environ.get("KOBA_REAL_SCENARIOS", "")
     if not folder or not os.path.isdir(folder):
-        print("note: no outside scenarios at %r" % folder)
-        return
+        raise Skipped("no outside scenarios at %r" % folder)
     names = sorted(f for f in os.listdir(folder) if f.endswith(".scn"))
     check(names, "outside scenarios found")
     for n in names:

@@ -27,6 +27,13 @@ class Failure(Exception):
     pass
 
 
+class Skipped(Exception):
+    """What the case needs is not on this machine; CTest shows it as skipped."""
+
+
+SKIP_STATUS = 77
+
+
 WORK_DIRS = []  # removed when the case passes, kept for a look when it fails
 
 
@@ -153,6 +160,11 @@ def main(cases):
         print("FAILED: %s" % e)
         print("work folders kept: %s" % " ".join(WORK_DIRS))
         sys.exit(1)
+    except Skipped as e:
+        print("skipped: %s" % e)
+        for w in WORK_DIRS:
+            shutil.rmtree(w, ignore_errors=True)
+        sys.exit(SKIP_STATUS)
     for w in WORK_DIRS:
         shutil.rmtree(w, ignore_errors=True)
     print("ok")
