@@ -602,12 +602,12 @@ TEST_F(SimWorld, RecordsTheClassCapabilities) {
 
 TEST_F(SimWorld, BeaconsAreReadThroughTheModulesPointers) {
     static VECTOR3 pos = {0, 1, 0}, col = {1, 0, 0};
-    static BEACONLIGHTSPEC spec = {BEACONSHAPE_STAR, &pos, &col, 1, 0.5, 0, 0, 0, false};
-    probe::g_onClassCaps = [](Probe *p) { p->AddBeacon(&spec); };
+    static BEACONLIGHTSPEC light = {BEACONSHAPE_STAR, &pos, &col, 1, 0.5, 0, 0, 0, false};
+    probe::g_onClassCaps = [](Probe *p) { p->AddBeacon(&light); };
     OBJHANDLE h = Make("B");
     const HostVesselData *r = sim::Record(h);
     ASSERT_EQ(1u, r->beacons.size());
-    spec.active = true;
+    light.active = true;
     col = _V(0, 1, 0);
     EXPECT_TRUE(r->beacons[0]->active);
     EXPECT_EQ(1.0, r->beacons[0]->col->y);
