@@ -786,5 +786,19 @@ def hud_pictures_of_the_rescue():
 CASES.update({f.__name__: f for f in (dialog_refusals_escape_and_a_smaller_hud, hud_pictures_of_the_rescue)})
 
 
+def dock_and_undock():
+    # Port 0 to port 0, then free again; freeing a free port cannot be done:
+    # the run stops at that event.
+    r = run(["run", "Shelter to shelter", "--until", "5", "--timeline", "u.tml"],
+            files={"u.tml": "1 dock KOBA1 KOBA2\n2 undock KOBA1\n3 undock KOBA1\n"}, expect_status=1)
+    check(r.kinds("dock") == [(1.0, "KOBA1 KOBA2")] and r.kinds("undock") == [(2.0, "KOBA1")],
+          "dock and undock lines: %r %r" % (r.kinds("dock"), r.kinds("undock")))
+    err = r.stderr.splitlines()
+    check(len(err) == 1 and "u.tml:3: port 0 of KOBA1 is not docked" in err[0], "the refused undock: %r" % err)
+
+
+CASES["dock_and_undock"] = dock_and_undock
+
+
 if __name__ == "__main__":
     main(CASES)
