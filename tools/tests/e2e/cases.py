@@ -664,6 +664,18 @@ def keys_eva_and_the_wake_up_area():
     status_page(r, 65.0, 2, "100.00", "8 days O2 remaining (2 crews aboard)")
 
 
+def walker_with_a_function_code():
+    # The walker's name carries the function code before "-" and "_" for a
+    # blank: the shelter keeps the geologist Dan Lee. Key 1 with one aboard
+    # leaves the selection at slot 0 (it never passes the last member).
+    r = run(["run", MOON, "--until", "36", "--timeline", "w.tml"],
+            files={"w.tml": "21 walker Geo-Dan_Lee 51 66 85 to KOBA1\n35 key KOBA1 1\n35.1 hud\n"})
+    check(r.at(21.0, "create") == [("create", "ZEmo_Geo-Dan_Lee ZEmo")], "the walker: %r" % r.at(21.0))
+    # One awake since his arrival (before 35 s): 17 days, as above.
+    status_page(r, 35.1, 1, "100.00", "17 days O2 remaining (1 crews aboard)",
+                'Slot 0  Geo "Dan Lee" aged 51 Selected for EVA or Transfer, please press "E" to EVA')
+
+
 def trigger_of_an_inactive_area():
     # Awake, the wake-up area is off: a trigger does nothing, the run goes on.
     r = run(["run", MOON, "--until", "25", "--timeline", "t.tml", "--telemetry", "telemetry.csv"],
@@ -798,6 +810,7 @@ def dock_and_undock():
 
 
 CASES["dock_and_undock"] = dock_and_undock
+CASES["walker_with_a_function_code"] = walker_with_a_function_code
 
 
 if __name__ == "__main__":
