@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "sim/SimExtensions.h"
 #include "sim/tests/Probe.h"
 
 using probe::Log;
@@ -611,6 +612,46 @@ TEST_F(SimWorld, BeaconsAreReadThroughTheModulesPointers) {
     col = _V(0, 1, 0);
     EXPECT_TRUE(r->beacons[0]->active);
     EXPECT_EQ(1.0, r->beacons[0]->col->y);
+}
+
+TEST(SimReset, RefusesSettingsItCannotRun) {
+    struct Case {
+        double dt;
+        const char *body;
+        const char *root;
+        const char *mentions;
+    } cases[] = {
+        {0, "Moon", "", "step length"},
+        {-0.05, "Moon", "", "step length"},
+        {0.05, "Mars", "", "Mars"},
+        {0.05, "Moon", "/no/such/folder/anywhere", "/no/such/folder/anywhere"},
+    };
+    for (const Case &c : cases) {
+        sim::WorldOptions o;
+        o.dt = c.dt;
+        o.body = c.body;
+        o.root = c.root;
+        EXPECT_FALSE(sim::ResetWorld(o)) << c.mentions;
+        EXPECT_NE(std::string::npos, sim::LastError().find(c.mentions)) << sim::LastError();
+    }
+    sim::WorldOptions earth;
+    earth.body = "earth";
+    ASSERT_TRUE(sim::ResetWorld(earth));
+    EXPECT_STREQ("Earth", sim::BodyName());
+    EXPECT_EQ(sim::BodyHandle(), oapiGetObjectByName("Earth"));
+    char name[8];
+    oapiGetObjectName(sim::BodyHandle(), name, sizeof name);
+    EXPECT_STREQ("Earth", name);
+}
+
+TEST_F(SimWorld, AddOnsWriteTheirOwnTranscriptLines) {
+    SimTranscriptLine("sound", "SoundOption3 0 13 1");
+    sim::Step();
+    SimTranscriptLine("sound", "");
+    SimTranscriptLine(nullptr, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"[      0.00] sound SoundOption3 0 13 1", "[      0.05] sound",
+                                        "[      0.05] -"}),
+              *lines);
 }
 
 }  // namespace
