@@ -54,17 +54,7 @@ bool RandomRun::Start(std::string *why) {
     return true;
 }
 
-bool RandomRun::CarrierOnItsWay() {
-    for (OBJHANDLE h : sim::Vessels())
-        if (strncmp(sim::Interface(h)->GetName(), "ZEmoT", 5) == 0) return true;
-    return false;
-}
-
 void RandomRun::Eva(OBJHANDLE s) {
-    // A second transfer while a carrier is still on its way overwrites the
-    // one transfer file and loses the first person (KnownFaultTest); the run
-    // leaves that case to that test so that it can find others.
-    if (avoidKnownFaults && CarrierOnItsWay()) return;
     int r = Pick(4);
     for (int i = 0; i < r; i++) sim::PressKey(s, KEY_1);
     sim::PressKey(s, KEY_E);
@@ -121,7 +111,6 @@ void RandomRun::Run(int n, const std::function<void(const std::string &)> &check
             Dialog(s);
             what = "dialog on " + std::string(sim::Interface(s)->GetName());
         } else if (op < 56) {
-            if (avoidKnownFaults && CarrierOnItsWay()) continue;  // as for the shelters' EVA
             sim::PressKey(rescue, KEY_E);
             what = "rescue ship sends";
         } else if (op < 64) {

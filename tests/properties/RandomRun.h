@@ -25,8 +25,6 @@ public:
     std::vector<OBJHANDLE> shelters;  // KOBA1, KOBA2
     OBJHANDLE rescue = 0;
     std::set<std::string> population;  // every person who exists
-    bool avoidKnownFaults = true;
-    static bool CarrierOnItsWay();
 
 private:
     int Pick(int n) { return (int)(rng_() % (unsigned)n); }

@@ -1,9 +1,7 @@
-// Faults the random runs found in code outside this folder, each as the
-// shortest sequence that shows it. Disabled until the owner's fix lands; run
-// with --gtest_also_run_disabled_tests.
+// Faults the random runs found, each as the shortest sequence that showed it,
+// kept so that they stay fixed: a second transfer while a carrier waits must
+// not overwrite the one transfer file.
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 #include "tests/properties/PropertyWorld.h"
 
@@ -11,12 +9,11 @@ namespace {
 
 const DWORD KEY_E = 0x12;
 
-// Two members of a shelter leave for the docked shelter in one step: the
-// second transfer rewrites the transfer file while the first carrier is
-// still on its way, so the first carrier brings the second person and the
-// second carrier (named "ZEmoTKOBA11") waits for a vessel of that name
-// forever. One person is lost.
-TEST(KnownFaultTest, SecondTransferWhileTheFirstCarrierIsOnItsWay) {
+// Two members of a shelter leave for the docked shelter in one step. Had the
+// second transfer rewritten the file while the first carrier was on its
+// way, the first carrier would bring the second person and the second
+// carrier (named "ZEmoTKOBA11") would wait for a vessel of that name forever.
+TEST(TransferFileTest, SecondTransferWhileTheFirstCarrierIsOnItsWay) {
     std::string why;
     ASSERT_TRUE(prop::StartWorld(&why)) << why;
     ShuttlePB *a = prop::MakeShelter("KOBA1", 0, {});
@@ -34,10 +31,10 @@ TEST(KnownFaultTest, SecondTransferWhileTheFirstCarrierIsOnItsWay) {
 }
 
 // The rescue ship sends a member to KOBA2, whose door is closed (asleep), so
-// the carrier waits; docked to KOBA1 next, the ship sends another and
-// rewrites the one transfer file: the first person is lost. The ship checks
-// for a carrier to the vessel it now sends to, not for the file.
-TEST(KnownFaultTest, RescueShipRewritesTheFileOfAWaitingCarrier) {
+// the carrier waits; docked to KOBA1 next, the ship sends another. Checking
+// only for a carrier to the vessel it now sends to, it would rewrite the one
+// transfer file and lose the first person.
+TEST(TransferFileTest, RescueShipWaitsForTheCarrierOfAnotherVessel) {
     std::string why;
     ASSERT_TRUE(prop::StartWorld(&why)) << why;
     ShuttlePB *a = prop::MakeShelter("KOBA1", 0, {});
