@@ -14,7 +14,12 @@ using probe::Probe;
 namespace {
 const double kPi = 3.14159265358979323846;
 
-std::string Data(const std::string &name) { return std::string(SIM_TEST_DATA) + "/" + name; }
+// The simulator's own scenario files are outside data, kept beside the
+// project (REAL_SCENARIOS); the tests that read them skip when it is absent.
+std::string Data(const std::string &name) { return std::string(REAL_SCENARIOS) + "/" + name; }
+bool HaveRealScenarios() { return std::filesystem::is_directory(REAL_SCENARIOS); }
+#define SKIP_WITHOUT_REAL_SCENARIOS() \
+    if (!HaveRealScenarios()) GTEST_SKIP() << "no real scenario files at " << REAL_SCENARIOS
 
 std::string Slurp(const std::string &path) {
     std::ifstream f(path, std::ios::binary);
@@ -24,6 +29,7 @@ std::string Slurp(const std::string &path) {
 }
 
 TEST(SimRealScenarios, EveryFileLoadsWithItsVesselsAsPlainOnes) {
+    SKIP_WITHOUT_REAL_SCENARIOS();
     struct Case {
         const char *file;
         std::vector<std::string> ships;
@@ -49,6 +55,7 @@ TEST(SimRealScenarios, EveryFileLoadsWithItsVesselsAsPlainOnes) {
 }
 
 TEST(SimRealScenarios, StandardLinesKeepTheirMeaning) {
+    SKIP_WITHOUT_REAL_SCENARIOS();
     probe::FreshWorld();
     sim::LoadOptions lo;
     lo.unknownClassesAsPlain = true;
@@ -76,6 +83,7 @@ TEST(SimRealScenarios, StandardLinesKeepTheirMeaning) {
 }
 
 TEST(SimRealScenarios, UnknownClassesAreReportedByNameAndLine) {
+    SKIP_WITHOUT_REAL_SCENARIOS();
     struct Case {
         const char *file;
         const char *error;
