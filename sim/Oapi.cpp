@@ -62,24 +62,11 @@ OAPIFUNC MESHHANDLE oapiLoadMeshGlobal(const char *fname) {
 OAPIFUNC OBJHANDLE oapiCreateVessel(const char *name, const char *classname, const VESSELSTATUS *status) {
     if (!name || !classname) return nullptr;
     VESSELSTATUS2 vs;
-    memset(&vs, 0, sizeof vs);
-    vs.version = 2;
     if (status) {
-        vs.status = status->status;
-        vs.rpos = status->rpos;
-        vs.rvel = status->rvel;
-        vs.vrot = status->vrot;
-        vs.arot = status->arot;
-        if (status->status == 1) {
-            HostVesselData tmp;
-            tmp.pos = status->rpos;
-            tmp.rot = EulerToMatrix(status->arot);
-            LandHere(&tmp);
-            vs.surf_lng = tmp.lng;
-            vs.surf_lat = tmp.lat;
-            vs.surf_hdg = tmp.hdg;
-        }
+        vs = Status1To2(*status);
     } else {
+        memset(&vs, 0, sizeof vs);
+        vs.version = 2;
         vs.status = 1;
     }
     return HandleOf(CreateVesselRecord(name, classname, &vs, nullptr, true, false));

@@ -116,6 +116,28 @@ void FillStatus2(const HostVesselData *v, VESSELSTATUS2 *vs) {
         vs->fuel = v->propellants[0].mass / v->propellants[0].maxMass;
 }
 
+VESSELSTATUS2 Status1To2(const VESSELSTATUS &status) {
+    VESSELSTATUS2 vs;
+    memset(&vs, 0, sizeof vs);
+    vs.version = 2;
+    vs.status = status.status;
+    vs.rpos = status.rpos;
+    vs.rvel = status.rvel;
+    vs.vrot = status.vrot;
+    vs.arot = status.arot;
+    if (status.status == 1) {
+        // Landed: the point below rpos, heading from the orientation.
+        HostVesselData tmp;
+        tmp.pos = status.rpos;
+        tmp.rot = EulerToMatrix(status.arot);
+        LandHere(&tmp);
+        vs.surf_lng = tmp.lng;
+        vs.surf_lat = tmp.lat;
+        vs.surf_hdg = tmp.hdg;
+    }
+    return vs;
+}
+
 void ApplyStatus2(HostVesselData *v, const VESSELSTATUS2 &vs) {
     if (vs.status == 1) {
         PlaceLanded(v, vs.surf_lng, vs.surf_lat, vs.surf_hdg);

@@ -252,25 +252,7 @@ void VESSEL::GetStatusEx(void *status) const {
 
 void VESSEL::DefSetState(const VESSELSTATUS *status) const {
     if (!status || !host_->handle) return;
-    VESSELSTATUS2 vs;
-    memset(&vs, 0, sizeof vs);
-    vs.version = 2;
-    vs.status = status->status;
-    vs.rpos = status->rpos;
-    vs.rvel = status->rvel;
-    vs.vrot = status->vrot;
-    vs.arot = status->arot;
-    if (status->status == 1) {
-        // Landed: the point below rpos, heading from the orientation.
-        HostVesselData tmp;
-        tmp.pos = status->rpos;
-        tmp.rot = sim::EulerToMatrix(status->arot);
-        sim::LandHere(&tmp);
-        vs.surf_lng = tmp.lng;
-        vs.surf_lat = tmp.lat;
-        vs.surf_hdg = tmp.hdg;
-    }
-    sim::ApplyStatus2(host_, vs);
+    sim::ApplyStatus2(host_, sim::Status1To2(*status));
 }
 
 void VESSEL::DefSetStateEx(const void *status) const {

@@ -160,6 +160,8 @@ void SurfaceCoordinates(const VECTOR3 &pos, double *lng, double *lat);
 
 // Scenario parts shared with VESSEL.
 void ApplyStatus2(HostVesselData *v, const VESSELSTATUS2 &vs);
+// A version-1 status record in the form of version 2 (landed: the point below rpos).
+VESSELSTATUS2 Status1To2(const VESSELSTATUS &status);
 void FillStatus2(const HostVesselData *v, VESSELSTATUS2 *vs);
 
 // Docking: 0 done, 1 a's port in use, 2 b's port in use, 3 no such port or the

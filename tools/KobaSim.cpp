@@ -259,28 +259,8 @@ bool Run::Apply(const TimelineEvent &e, bool &hudWanted) {
     return true;
 }
 
-void Run::PrintHud() {
-    OBJHANDLE v = sim::HudFrameVessel();
-    HostVesselData *rec = v ? sim::Record(v) : nullptr;
-    if (!rec) return;
-    for (const sim::HudText &t : sim::HudFrame()) {
-        HudTextRecord r;
-        r.x = t.x;
-        r.y = t.y;
-        r.align = t.align;
-        r.color = t.color;
-        r.bkColor = t.bkColor;
-        r.bkMode = t.bkMode;
-        r.text = t.text;
-        sim::Transcript("hud", HudTranscriptText(rec->name, r));
-    }
-}
-
-void Run::WriteSvg(long long second) {
-    OBJHANDLE v = sim::HudFrameVessel();
-    if (!v) v = sim::Focus();
-    HostVesselData *rec = v ? sim::Record(v) : nullptr;
-    if (!rec) return;
+// The texts the focus vessel drew in this step, as the renderers take them.
+static std::vector<HudTextRecord> FrameRecords() {
     std::vector<HudTextRecord> frame;
     for (const sim::HudText &t : sim::HudFrame()) {
         HudTextRecord r;
@@ -293,6 +273,22 @@ void Run::WriteSvg(long long second) {
         r.text = t.text;
         frame.push_back(r);
     }
+    return frame;
+}
+
+void Run::PrintHud() {
+    OBJHANDLE v = sim::HudFrameVessel();
+    HostVesselData *rec = v ? sim::Record(v) : nullptr;
+    if (!rec) return;
+    for (const HudTextRecord &r : FrameRecords()) sim::Transcript("hud", HudTranscriptText(rec->name, r));
+}
+
+void Run::WriteSvg(long long second) {
+    OBJHANDLE v = sim::HudFrameVessel();
+    if (!v) v = sim::Focus();
+    HostVesselData *rec = v ? sim::Record(v) : nullptr;
+    if (!rec) return;
+    std::vector<HudTextRecord> frame = FrameRecords();
     char caption[128];
     snprintf(caption, sizeof caption, " at %.2f s", sim::SimTime());
     std::string svg = HudFrameSvg(frame, opt_.hudWidth, opt_.hudHeight, rec->name + caption);
