@@ -76,4 +76,13 @@ row "clbkSaveState, 4 aboard" "<= 20000" "$save_all" "$save_own" "$(ns save)" "$
 row "clbkLoadStateEx, 4 aboard" "<= 20000" "$load_all" "$load_own" "" "$(verdict "$load_all" 20000)"
 row "long wait, 100000x, 60 steps/s ($steps steps, $days days)" "< 1 s" "$wall s" "" "" "$(awk -v w="$wall" 'BEGIN { print (w < 1 ? "met" : "MISSED") }')"
 echo
-"$bin" --sizes | while read -r line; do printf '  %s bytes\n' "$line"; done
+echo "sizes (bytes):"
+"$bin" --sizes | while read -r line; do printf "  %s\n" "$line"; done
+# Everything the module keeps module-wide, as the built library holds it.
+lib="$build/root/Modules/TarnKoba.dll"
+if command -v nm >/dev/null && [ -f "$lib" ]; then
+  echo "module-wide data of $(basename "$lib") (bytes, largest first):"
+  nm -S --size-sort -C --radix=d "$lib" | awk '$3 ~ /^[bBdD]$/ { size = $2 + 0; total += size;
+      name = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", name); if (size >= 64) line[++n] = sprintf("  %8d  %s", size, name) }
+    END { for (i = n; i >= 1; i--) print line[i]; printf "  %8d  in all\n", total }'
+fi
