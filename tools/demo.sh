@@ -63,6 +63,7 @@ set y2range [0:5]
 set y2tics 1
 set ytics nomirror
 set format y "%.2f"
+set ytics 0.01   # the saved oxygen level has two decimals
 set key bottom left
 set grid
 plot "$out/koba1.dat" using 1:2 with lines lw 2 title "oxygen", \
