@@ -200,7 +200,8 @@ for scn in "$SRC"/data/Scenarios/KOBA/*.scn; do
     cp "$scn" "$WORK/$tag.scn"
     cp "$timeline" "$WORK/$tag.tml"
     prepare "$tag" "$variant" "$WORK/$tag.scn=scenario.scn $WORK/$tag.tml=timeline.tml" \
-        run scenario.scn --timeline timeline.tml --root root --seed 1 --save saved.scn
+        run scenario.scn --timeline timeline.tml --root root --seed 1 --save saved.scn \
+        --hud-dir hud --telemetry telemetry.csv
 done
 [ ${#cases[@]} -gt 0 ] || fail "no scenario with a timeline in data/Scenarios/KOBA/"
 nscenarios=${#cases[@]}
@@ -255,8 +256,15 @@ for tag in "${cases[@]}"; do
             "$(tr '\\' / <"$Wd/stderr.txt" | sed "s#[A-Za-z]:$Wd#RUN#g")" ] ||
             problems+=("the error lines differ")
     fi
-    if [ -f "$L/saved.scn" ] || [ -f "$Wd/saved.scn" ]; then
-        cmp -s "$L/saved.scn" "$Wd/saved.scn" || problems+=("saved.scn differs")
+    # The saved scenario, the telemetry and the HUD pictures.
+    for f in saved.scn telemetry.csv; do
+        if [ -f "$L/$f" ] || [ -f "$Wd/$f" ]; then
+            cmp -s "$L/$f" "$Wd/$f" || problems+=("$f differs")
+        fi
+    done
+    if [ -d "$L/hud" ] || [ -d "$Wd/hud" ]; then
+        diff -r -q "$L/hud" "$Wd/hud" >/dev/null 2>&1 ||
+            problems+=("the HUD pictures differ: $(diff -r -q "$L/hud" "$Wd/hud" 2>&1 | head -n 2 | tr '\n' ' ')")
     fi
     lchanged=$(changed "$L")
     wchanged=$(changed "$Wd")
