@@ -15,7 +15,7 @@ for tool in cmake valgrind callgrind_annotate; do
   command -v "$tool" >/dev/null || { echo "bench/run.sh: $tool is not installed" >&2; exit 2; }
 done
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBA_TESTS=OFF -DKOBA_SANITIZE=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBA_TESTS=OFF -DKOBA_SANITIZE=OFF -DKOBA_BENCH=ON >/dev/null
 cmake --build "$build" --target koba_bench root TarnKoba Zemo Sonex RescueShip -j "$jobs" >/dev/null
 build=$(cd "$build" && pwd)
 bin="$build/bench/koba_bench"
