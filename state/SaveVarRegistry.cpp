@@ -120,7 +120,12 @@ int SaveVarRegistry::ParseScenarioLine(char *line) {
         if (len < 9) return 1;
         const char *text = line + 9;
         // Chunk numbers from 100 on have more digits than the key's two.
-        while (*text >= '0' && *text <= '9') ++text;
+        // Such digits belong to the key only when a blank ends them, as the
+        // writer puts one between key and value; right after the two digits
+        // without a blank they are the first item's index.
+        const char *afterKey = text;
+        while (*afterKey >= '0' && *afterKey <= '9') ++afterKey;
+        if (afterKey != text && (*afterKey == ' ' || *afterKey == '\t')) text = afterKey;
         if (!CopyText(saveVarText, sizeof saveVarText, text)) {
             // Too long for the buffer: keep the whole items only, so that no
             // value is read from a cut number.
@@ -137,10 +142,11 @@ int SaveVarRegistry::ParseScenarioLine(char *line) {
         size_t n = strlen(namedName[i]);
         if (n == 0 || KOBA_STRNICMP(line, namedName[i], n) != 0) continue;
         // The value starts one character after the name, whatever that
-        // character is. A line that ends at the name, or whose value does
-        // not fit the buffer, leaves the variable as it is.
+        // character is; an empty value reads as 0. A line that ends at the
+        // name, or whose value does not fit the buffer, leaves the variable
+        // as it is.
         size_t len = strlen(line);
-        if (len > n + 1 && CopyText(saveVarText, sizeof saveVarText, line + n + 1)) {
+        if (len > n && CopyText(saveVarText, sizeof saveVarText, line + n + 1)) {
             if (namedVar[i]) *namedVar[i] = strtod(saveVarText, 0);
         }
         return 1;

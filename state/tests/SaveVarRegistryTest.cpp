@@ -185,12 +185,18 @@ TEST_F(RegistryReadTest, LinesAndItems) {
         {"SAVEVAR00", 1, 100, -0.2, 0, 0},
         // A named line that ends at the name: consumed, value kept.
         {"O2_TANK", 1, 100, -0.2, 0, 0},
+        // One character after the name is the separator: the value text is
+        // empty and its decimal conversion is 0.
+        {"O2_TANK ", 1, 0, -0.2, 0, 0},
         // Not the registry's.
         {"O2_TAN 5", 0, 100, -0.2, 0, 0},
         {"XPDR 494", 0, 100, -0.2, 0, 0},
         {"", 0, 100, -0.2, 0, 0},
         // A chunk number of three digits: the third is not taken for an index.
         {"SAVEVAR100 2" + s + "1,", 1, 100, -0.2, 0, 1},
+        // Without a blank after the two chunk digits the value text starts
+        // at the tenth character: "1<mark>1," sets index 1, not index 0.
+        {"SAVEVAR001" + s + "1,", 1, 100, -0.2, 1, 0},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.line);
