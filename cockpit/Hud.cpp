@@ -35,7 +35,8 @@ void Draw(HDC hDC, int x, int y, const char *buf, int formatted) {
 // non-finite or huge estimate can never reach the conversion.
 bool Units(double t, double divisor, int *out) {
     const double q = t / divisor;
-    if (!(q >= 0.0) || !(q < 2147483647.0)) return false;
+    // Below 2^31 the truncated value is at most INT_MAX.
+    if (!(q >= 0.0) || !(q < 2147483648.0)) return false;
     *out = (int)q;
     return true;
 }

@@ -55,6 +55,9 @@ TEST(CockpitRemainingTime, FormsByRemainingSeconds) {
         // The largest count of months an int holds minus one: 2147483646 months
         // = 178956970 years (2147483640 months) and 6 months.
         {2147483646.0 * 2592000.0, 1, "178956970 years 6 month O2 remaining (1 crews aboard)"},
+        // The largest count of months an int holds, 2^31 - 1 = 2147483647: 7 above
+        // the 2147483640 months of 178956970 years.
+        {2147483647.0 * 2592000.0, 1, "178956970 years 7 month O2 remaining (1 crews aboard)"},
     };
     for (const RemainingCase &c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -87,7 +90,7 @@ TEST(CockpitRemainingTime, NoEstimateWithoutAFiniteCountableTime) {
         {100.0, 1e-6, 0.0},               // a use without a step length
         {100.0, -1e-6, 0.05},             // no negative consumption
         {100.0, 1e-300, 1.0},             // 1e302 s: beyond any count of months
-        {2147483647.0 * 2592000.0 / 1048576.0, kUse, 1.0},  // exactly 2^31 - 1 months
+        {2147483648.0 * 2592000.0 / 1048576.0, kUse, 1.0},  // exactly 2^31 months, one past an int
         {100.0, 1e-6, 1e-320},            // 1 / dt is infinite
         {nan, kUse, 1.0},
         {inf, kUse, 1.0},

@@ -231,10 +231,14 @@ TEST_F(CockpitKeys, EvaRefusalsKeepTheSelection) {
         MarkMessage();
         ship->selectedSlot = c.slot;
         ship->crewManager.SetDoorState(c.door);
+        // Stale counts: the key recounts whatever the result.
+        ship->crewAboard = 0;
+        ship->crewAlive = 0;
         EXPECT_EQ(Press(KE), 1);
         EXPECT_EQ(Message(), c.text);
         EXPECT_EQ(ship->selectedSlot, c.slot);
         EXPECT_EQ(ship->crewAboard, 3);
+        EXPECT_EQ(ship->crewAlive, 2);  // Cy's pulse of 5 counts as dead
     }
 }
 
