@@ -14,28 +14,25 @@ const int SOUND_OPTION_INTACT = 13;
 
 }  // namespace
 
+const char *AirConditioningSound(int cryoActive) {
+    return cryoActive == 1 ? "Sound\\KOBA\\aircondcryo.wav" : "Sound\\KOBA\\aircond.wav";
+}
+
 void ShuttlePB::SetCryogenic(int on) {
     // A folded or still inflating shelter has no cryogenic program.
     if (inflateLevel < 1) return;
-    if (on == 1) {
-        crewManager.SetActionAreaActive(KOBA_UNCRYO_AREA, 1);
-        o2Rate = O2_RATE_ASLEEP / o2Endurance;
-        cryoActive = 1;
-        beacons.SetBeaconColor(1, _V(1, 0, 0));
-        beacons.SetBeaconColor(2, _V(1, 0, 0));
-        beacons.SetBeaconActive(3, false);
-        beacons.SetBeaconActive(4, true);
-    } else {
-        crewManager.SetActionAreaActive(KOBA_UNCRYO_AREA, 0);
-        o2Rate = O2_RATE_AWAKE / o2Endurance;
-        cryoActive = 0;
-        beacons.SetBeaconColor(1, _V(0, 1, 0));
-        beacons.SetBeaconColor(2, _V(0, 1, 0));
-        beacons.SetBeaconActive(3, true);
-        beacons.SetBeaconActive(4, false);
-    }
-    ReplaceStockSound(soundId, cryoActive == 1 ? "Sound\\KOBA\\aircondcryo.wav" : "Sound\\KOBA\\aircond.wav",
-                      STOCK_SOUND_AIRCOND);
+    // Asleep the strobes turn red and the steady red light replaces the green
+    // one; awake it is the other way round.
+    const int asleep = on == 1 ? 1 : 0;
+    const VECTOR3 strobe = asleep ? _V(1, 0, 0) : _V(0, 1, 0);
+    crewManager.SetActionAreaActive(KOBA_UNCRYO_AREA, asleep);
+    o2Rate = (asleep ? O2_RATE_ASLEEP : O2_RATE_AWAKE) / o2Endurance;
+    cryoActive = asleep;
+    beacons.SetBeaconColor(1, strobe);
+    beacons.SetBeaconColor(2, strobe);
+    beacons.SetBeaconActive(3, asleep == 0);
+    beacons.SetBeaconActive(4, asleep == 1);
+    ReplaceStockSound(soundId, AirConditioningSound(cryoActive), STOCK_SOUND_AIRCOND);
 }
 
 void ShuttlePB::DestroyVessel(const char *text) {

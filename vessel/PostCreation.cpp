@@ -26,9 +26,7 @@ void ShuttlePB::clbkPostCreation() {
     if (soundId >= 0) {
         for (const SoundStep &s : SOUND_SETUP) {
             if (s.stock) {
-                ReplaceStockSound(soundId,
-                                  cryoActive == 1 ? "Sound\\KOBA\\aircondcryo.wav" : "Sound\\KOBA\\aircond.wav",
-                                  s.number);
+                ReplaceStockSound(soundId, AirConditioningSound(cryoActive), s.number);
             } else {
                 int value = s.value >= 0 ? s.value : (destroyed == 0 ? 1 : 0);
                 SetSoundOption(soundId, s.number, value);

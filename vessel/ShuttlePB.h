@@ -71,6 +71,10 @@ public:
     int soundId;
 };
 
+// The air-conditioning loop that the sound add-on's stock sound 14 plays in
+// the given cryogenic mode.
+const char *AirConditioningSound(int cryoActive);
+
 // Lift coefficient against the angle of attack (rad), for the host.
 double LiftCoefficient(double aoa);
 

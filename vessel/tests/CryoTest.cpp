@@ -100,15 +100,19 @@ TEST_F(CryoTest, SleepingCrewUsesLessOxygen) {
 }
 
 TEST_F(CryoTest, DockingWakesASleepingCrew) {
+    InstallCrewAddon();
     ShuttlePB *v = Inflated();
     ASSERT_TRUE(v);
     OBJHANDLE rescuer = sim::CreateVessel("Rescue", "Plain");
     ASSERT_TRUE(rescuer);
     v->SetCryogenic(1);
     v->SetAttitudeMode(RCS_NONE);
+    // Closed as the sleep key leaves it.
+    ASSERT_EQ(v->crewManager.SetDoorState(0), 1);
     fake_sonex::Calls().clear();
     v->clbkDockEvent(0, rescuer);
     EXPECT_EQ(v->cryoActive, 0);
+    EXPECT_EQ(v->crewManager.doorState, 1);
     EXPECT_EQ(v->GetAttitudeMode(), RCS_ROT);
     EXPECT_EQ(BeaconsOn(v), std::vector<bool>({true, true, true, false}));
     ExpectAirCond("Sound\\KOBA\\aircond.wav");

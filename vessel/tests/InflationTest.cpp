@@ -134,7 +134,9 @@ struct NameCase {
 };
 
 TEST_F(CoverTest, CoversTakeTheFirstFreeKobaName) {
-    const NameCase cases[] = {{0, "KOBA01"}, {5, "KOBA06"}, {9, "KOBA10"}};
+    // From 100 on the names take three digits; after KOBA399 the search gives
+    // up and uses that name although it is taken.
+    const NameCase cases[] = {{0, "KOBA01"}, {5, "KOBA06"}, {9, "KOBA10"}, {99, "KOBA100"}, {399, "KOBA399"}};
     for (const NameCase &c : cases) {
         SCOPED_TRACE(c.existing);
         StartWorld(0.05);

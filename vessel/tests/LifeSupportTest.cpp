@@ -106,6 +106,35 @@ TEST_F(LifeSupportTest, WarningWhenCrossingTenPercent) {
     EXPECT_DOUBLE_EQ(oapiGetTimeAcceleration(), 10.0);
 }
 
+struct WarningCase {
+    double before;
+    int alive;
+    bool warned;
+};
+
+TEST_F(LifeSupportTest, WarningOnlyOnLeavingTenOrMore) {
+    // 0.1 s real steps at time acceleration 10 are 1 s of simulation: one
+    // person uses 0.0004 / 6 = 0.0000667 percent a step.
+    const WarningCase cases[] = {
+        {10.0, 1, true},      // from exactly 10 to 9.99993
+        {9.99999, 1, false},  // already below
+        {10.0, 0, false},     // nobody breathing: stays at 10, not below it
+    };
+    for (const WarningCase &c : cases) {
+        SCOPED_TRACE(c.before);
+        SCOPED_TRACE(c.alive);
+        ShuttlePB *v = Ready(0.1);
+        ASSERT_TRUE(v);
+        sim::SetTimeAcceleration(10);
+        v->crewAlive = c.alive;
+        v->o2Level = c.before;
+        snprintf(v->message, sizeof v->message, "other");
+        sim::Step();
+        EXPECT_EQ(std::string(v->message) == "WARNING: KOBA OXYGEN RESERVE LOWER THAN 10%", c.warned);
+        EXPECT_DOUBLE_EQ(oapiGetTimeAcceleration(), c.warned ? 1.0 : 10.0);
+    }
+}
+
 TEST_F(LifeSupportTest, NoWarningForAShelterLoadedBelowTen) {
     StartWorld(1.0);
     ShuttlePB *v = CreateFromLines({"O2_TANK 5.00"});

@@ -54,6 +54,19 @@ TEST_F(SaveLoadTest, InflatedShelterComesBackLitWithItsDoorOpen) {
     EXPECT_EQ(v->destroyed, 0);
 }
 
+TEST_F(SaveLoadTest, ShelterSavedWhileInflatingComesBackLitToo) {
+    // Any level above 0 counts as started: the animation takes it and the
+    // deploy actions are done at once.
+    InstallCrewAddon();
+    ShuttlePB *v = CreateFromLines({"SAVEVAR00 0" + Mark() + "0.50,"});
+    ASSERT_TRUE(v);
+    EXPECT_DOUBLE_EQ(v->inflateLevel, 0.5);
+    EXPECT_DOUBLE_EQ(Rec(v)->animations[v->inflateAnim].state, 0.5);
+    EXPECT_EQ(v->deployLightsDone, 1);
+    EXPECT_EQ(BeaconsOn(v), std::vector<bool>({true, true, true, false}));
+    EXPECT_EQ(v->crewManager.doorState, 1);
+}
+
 TEST_F(SaveLoadTest, SleepingCrewStaysAsleep) {
     ShuttlePB *v = CreateFromLines({"SAVEVAR00 0" + Mark() + "2.00,1" + Mark() + "1,2" + Mark() + "0,"});
     ASSERT_TRUE(v);
