@@ -122,6 +122,7 @@ int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue
     VESSELSTATUS status;
     memset(&status, 0, sizeof(status));
     char baseName[VESSEL_NAME_CHARS + 1];
+    char vesselName[64];  // blanks as '_' and made unique
     bool transfer = mate != 0;
 
     if (transfer) {
@@ -154,6 +155,13 @@ int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue
         char buf[64];
         snprintf(buf, sizeof(buf), "ZEmoT%s", mateName);
         CopyText(baseName, sizeof(baseName), buf, VESSEL_NAME_CHARS);
+        // The docked vessel takes in only a carrier named "ZEmoT" + its exact
+        // name. One whose name had to change (a blank, a name too long, a
+        // name already in use) would wait unclaimed with the member in it:
+        // the member stays aboard instead.
+        MakeCrewVesselName(baseName, vesselName, sizeof(vesselName));
+        const char *mateFull = other->GetName();
+        if (!mateFull || strcmp(vesselName + 5, mateFull) != 0) return CREW_VESSEL_HOST_FAILED;
 
         // One transfer at a time: the member waits aboard until the carrier
         // before has been taken in.
@@ -184,6 +192,7 @@ int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue
         status.rvel.z += eg.z;
         vesselInterface->Local2Rel(offset ? *offset : _V(0, 0, 0), status.rpos);
         CopyText(baseName, sizeof(baseName), crewName, VESSEL_NAME_CHARS);
+        MakeCrewVesselName(baseName, vesselName, sizeof(vesselName));
         status.status = 0;
 
         FillTransferRecord(crewName, age, pulse, recordValue, weight);
@@ -194,8 +203,6 @@ int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue
         if (!WriteTransferFile(ZEMO_EVA_FILE)) return CREW_VESSEL_HOST_FAILED;
     }
 
-    char vesselName[64];
-    MakeCrewVesselName(baseName, vesselName, sizeof(vesselName));
     OBJHANDLE created = oapiCreateVessel(vesselName, ZEMO_CLASS_NAME, &status);
     if (!created) {
         // Nobody left: the member stays aboard, and no carrier file waits

@@ -32,6 +32,17 @@ bool ReadTransferFile() {
     return ok;
 }
 
+// An accepted arrival: deleted at once when the record is set to, else kept
+// in incomingVessel for the CrewManager to remove.
+void TakeArrival(CrewAirlock &rec, OBJHANDLE arrival) {
+    if (rec.deleteOnIngress == 1) {
+        oapiSetFocusObject(rec.vesselHandle);
+        oapiDeleteVessel(arrival, 0);
+    } else {
+        rec.incomingVessel = arrival;
+    }
+}
+
 }  // namespace
 
 int CrewAirlock::ScanForIncomingCrew() {
@@ -70,12 +81,7 @@ int CrewAirlock::ScanForIncomingCrew() {
             incomingAge = transferRecord.age;
             incomingPulse = transferRecord.pulse;
             incomingWeight = transferRecord.weight;
-            if (deleteOnIngress == 1) {
-                oapiSetFocusObject(vesselHandle);
-                oapiDeleteVessel(h, 0);
-            } else {
-                incomingVessel = h;
-            }
+            TakeArrival(*this, h);
             return INCOMING_TRANSFER;
         }
 
@@ -83,6 +89,15 @@ int CrewAirlock::ScanForIncomingCrew() {
         if (!last || !IdIs(v->GetAttachmentId(last), ZEMO_WALKER_ID)) continue;
         VECTOR3 pos, dir, rot;
         v->GetAttachmentParams(last, pos, dir, rot);
+        // The record holds the last walker seen, inside the box or not; only
+        // one inside is taken.
+        memset(incomingName, 0, sizeof(incomingName));
+        CopyText(incomingName, sizeof(incomingName), v->GetName(), 39);
+        for (char *c = incomingName; *c; c++)
+            if (*c == '_') *c = ' ';
+        incomingAge = TruncToInt(pos.x);
+        incomingPulse = TruncToInt(pos.y);
+        incomingWeight = TruncToInt(pos.z);
 
         VECTOR3 gWalker, gSelf, lWalker, lSelf;
         oapiGetGlobalPos(h, &gWalker);
@@ -93,20 +108,7 @@ int CrewAirlock::ScanForIncomingCrew() {
         // Strictly inside: a walker on a face of the box is still outside.
         bool inside = xMin < d.x && d.x < xMax && yMin < d.y && d.y < yMax && zMin < d.z && d.z < zMax;
         if (!inside) continue;
-
-        memset(incomingName, 0, sizeof(incomingName));
-        CopyText(incomingName, sizeof(incomingName), v->GetName(), 39);
-        for (char *c = incomingName; *c; c++)
-            if (*c == '_') *c = ' ';
-        incomingAge = TruncToInt(pos.x);
-        incomingPulse = TruncToInt(pos.y);
-        incomingWeight = TruncToInt(pos.z);
-        if (deleteOnIngress == 1) {
-            oapiSetFocusObject(vesselHandle);
-            oapiDeleteVessel(h, 0);
-        } else {
-            incomingVessel = h;
-        }
+        TakeArrival(*this, h);
         return INCOMING_WALKER;
     }
     return INCOMING_NONE;
@@ -146,7 +148,10 @@ int CrewManager::ProcessIncomingCrew() {
     if (a == INCOMING_WALKER) oapiSetFocusObject(vessel);
     oapiDeleteVessel(arrival, 0);
     rec->incomingVessel = 0;
+    // The name as the roster stores it: the arrival message looks the member
+    // up by it, and an arriving "O'Neil" is aboard as "O Neil".
     CopyText(lastArrivedName, sizeof(lastArrivedName), name, 25);
+    SanitiseName(lastArrivedName);
     AddMember(name, rec->GetIncomingAge(), rec->GetIncomingPulse(), rec->GetIncomingWeight(), code);
     return a == INCOMING_TRANSFER ? 2 : 1;
 }

@@ -122,7 +122,7 @@ void CrewManager::ChooseEvaMesh(const char *functionCode) {
 
 float ReadCrewAddonVersion() {
     if (crewAddonVersion != 0.0f) return crewAddonVersion;
-    FILE *f = HostOpenFile(ZEMO_VERSION_FILE, "r");
+    FILE *f = HostOpenFile(ZEMO_VERSION_FILE, "rt");
     if (!f) return -1.0f;
     char line[14];
     memset(line, 0, sizeof(line));

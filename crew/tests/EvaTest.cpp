@@ -63,6 +63,9 @@ protected:
 TEST_F(CrewEva, RefusalsBeforeAnythingIsCreated) {
     std::string forty(40, 'a');
     EXPECT_EQ(crew->EvaCrewMember("Nobody"), EVA_NOBODY_ABOARD);  // nobody aboard: 0 for any name
+    // A missing or overlong name is refused before the roster is looked at.
+    EXPECT_EQ(crew->EvaCrewMember(nullptr), EVA_NO_SUCH_MEMBER);
+    EXPECT_EQ(crew->EvaCrewMember(forty.c_str()), EVA_NO_SUCH_MEMBER);
     ASSERT_EQ(crew->AddMember("John Doe", 30, 70, 80, ""), 1);
     EXPECT_EQ(crew->EvaCrewMember(nullptr), EVA_NO_SUCH_MEMBER);
     EXPECT_EQ(crew->EvaCrewMember(forty.c_str()), EVA_NO_SUCH_MEMBER);
@@ -359,6 +362,46 @@ TEST_F(CrewEva, OneTransferAtATime) {
     ASSERT_TRUE(sim::DeleteVessel(sim::FindVessel("ZEmoTRescue")));
     sim::Step(1);
     EXPECT_EQ(crew->EvaCrewMember("Bob"), EVA_TRANSFERRED);
+}
+
+// The docked vessel takes in only a carrier named "ZEmoT" + its exact name.
+// When the carrier's name would come out otherwise (blanks turned to '_', the
+// name cut to 38 characters, a suffix because the name is taken) nobody
+// would ever claim it: the member stays aboard and no file is written.
+TEST_F(CrewEva, CarrierThatWouldNotReachTheDockedVesselIsNotSent) {
+    struct Case {
+        const char *docked;
+        const char *occupied;  // a vessel of that name exists already; null: none
+        int want;
+    } cases[] = {
+        {"Rescue Ship", nullptr, EVA_NOT_READY},                         // carrier ZEmoTRescue_Ship
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567", nullptr, EVA_NOT_READY},  // 34: 5 + 34 > 38
+        {"Rescue", "ZEmoTRescue", EVA_NOT_READY},                        // carrier ZEmoTRescue1
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", nullptr, EVA_TRANSFERRED}, // 33: 5 + 33 = 38 fits
+        {"Rescue_Ship", nullptr, EVA_TRANSFERRED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.docked);
+        ASSERT_TRUE(StartCrewWorld());
+        h = MakeReadyVessel("Shelter", 1, 4);
+        crew = &TestVessel(h)->crew;
+        OBJHANDLE r = MakeReadyVessel(c.docked, 1, 4, _V(0, 0, 6));
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(sim::DockVessels(h, r), 0);
+        if (c.occupied) {
+            ASSERT_NE(MakeVessel(c.occupied, _V(0, 50, 0)), nullptr);
+        }
+        ASSERT_EQ(crew->AddMember("Ann", 30, 70, 80, ""), 1);
+        EXPECT_EQ(crew->EvaCrewMember("Ann"), c.want);
+        if (c.want == EVA_TRANSFERRED) {
+            EXPECT_NE(sim::FindVessel(std::string("ZEmoT") + c.docked), nullptr);
+            EXPECT_EQ(crew->GetCrewCount(), 0);
+        } else {
+            EXPECT_EQ(crew->GetCrewCount(), 1);
+            EXPECT_EQ(ZemoVessels(), 0);
+            EXPECT_FALSE(FileExists(ZEMO_TRANSFER_FILE));
+        }
+    }
 }
 
 TEST_F(CrewEva, UnwritableFileKeepsTheMemberAboard) {

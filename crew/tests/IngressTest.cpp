@@ -142,6 +142,43 @@ TEST_F(CrewIngress, BoxTestExcludesTheFaces) {
     }
 }
 
+// Every walker the scan reads leaves its name and body values in the record,
+// also one standing outside the box that is not taken.
+TEST_F(CrewIngress, TheRecordHoldsTheLastWalkerSeen) {
+    OBJHANDLE w = WalkerAt("ZEmo_Capt-Bob_Lee", _V(0, 1, 10), 33, 71, 82);
+    EXPECT_EQ(Process(), 0);
+    EXPECT_NE(sim::FindVessel("ZEmo_Capt-Bob_Lee"), nullptr);
+    EXPECT_EQ(crew->GetCrewCount(), 0);
+    EXPECT_STREQ(rec->incomingName, "ZEmo Capt-Bob Lee");
+    EXPECT_EQ(rec->incomingAge, 33);
+    EXPECT_EQ(rec->incomingPulse, 71);
+    EXPECT_EQ(rec->incomingWeight, 82);
+    EXPECT_EQ(rec->incomingVessel, nullptr);
+    ASSERT_TRUE(sim::DeleteVessel(w));
+}
+
+// The arrival message looks the member up by the last arrival's name, so it
+// is the name as the roster holds it.
+TEST_F(CrewIngress, LastArrivalIsNamedAsTheRosterHoldsIt) {
+    struct Case {
+        const char *vessel, *name, *code;
+        int age;
+    } cases[] = {
+        {"ZEmo_Sci-O'Neil", "O Neil", "Sci", 44},
+        {"ZEmo_Ann.Lee", "Ann Lee", "", 51},
+        {"ZEmo_Capt-John_Doe", "John Doe", "Capt", 35},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.vessel);
+        WalkerAt(c.vessel, kInBox, c.age);
+        ASSERT_EQ(Process(), 1);
+        EXPECT_STREQ(crew->GetLastArrivedName(), c.name);
+        EXPECT_EQ(crew->GetAgeByName(crew->GetLastArrivedName()), c.age);
+        EXPECT_STREQ(crew->GetFunctionByName(crew->GetLastArrivedName()), c.code);
+        ASSERT_EQ(crew->RemoveMember(c.name), 1);
+    }
+}
+
 TEST_F(CrewIngress, BoxFollowsTheVesselsOrientation) {
     // A quarter turn about global x: R rows (1,0,0), (0,0,-1), (0,1,0).
     const double turned[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};

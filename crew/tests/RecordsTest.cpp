@@ -189,6 +189,9 @@ TEST_F(CrewRecords, FirstLineEmptiesTheRosterWhateverItHolds) {
     ASSERT_EQ(crew->AddMember("Old One", 30, 70, 70, ""), 1);
     ASSERT_EQ(crew->AddMember("Old Two", 30, 70, 80, ""), 1);
     ASSERT_EQ(oapiGetEmptyMass(h), 650.0);
+    // The reset publishes an aux count of 0 itself; an accepted line leaves it.
+    CrewAirlock &rec = airlockTable[crew->airlockIndex];
+    ASSERT_EQ(rec.SetAuxCount(1000), 1);
     ASSERT_EQ(Load("STATUS Landed Moon"), 0);
     EXPECT_EQ(crew->GetCrewCount(), 0);
     EXPECT_EQ(crew->crewMass, 0.0);
@@ -197,7 +200,9 @@ TEST_F(CrewRecords, FirstLineEmptiesTheRosterWhateverItHolds) {
     EXPECT_EQ(FindPoint(h, "ZEmo")->rot.y, 0.0);
     EXPECT_EQ(crew->crewLinesLoaded, 0);
     // Later lines only append.
+    ASSERT_EQ(rec.SetAuxCount(1000), 1);
     ASSERT_EQ(Load("ZEMOCREW -A-30-70-70"), 1);
+    EXPECT_EQ(FindPoint(h, "ZEmo")->rot.y, 1000.0);
     ASSERT_EQ(Load("RPOS 0 0 0"), 0);
     ASSERT_EQ(Load("ZEMOCREW -B-30-70-80"), 1);
     EXPECT_EQ(crew->GetCrewCount(), 2);

@@ -226,9 +226,12 @@ TEST_F(CrewRoster, SeatsArePublishedAfterEveryChange) {
         const char *what;
         int seatsWanted;
     } steps[] = {{"add Ann", 3}, {"add Bo", 2}, {"seats 6", 4}, {"remove Ann", 5}, {"remove Bo", 6}};
+    CrewAirlock &rec = airlockTable[crew->airlockIndex];
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
         std::string w = s.what;
+        // Each change must set the aux count to 0 itself.
+        ASSERT_EQ(rec.SetAuxCount(1000), 1);
         if (w == "add Ann") {
             ASSERT_EQ(crew->AddMember("Ann", 30, 70, 70, ""), 1);
         }

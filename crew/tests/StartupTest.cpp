@@ -317,4 +317,29 @@ TEST(CrewStartup, MissingVersionFileCountsAsOutdated) {
     EXPECT_EQ(TestVessel(h)->crew.versionNoticeUntil, oapiGetSysTime() + 20.0);
 }
 
+// The notice ends 20 s of system time after the crew system started, not at
+// 20 s of the clock.
+TEST(CrewStartup, NoticeRunsFromTheStartOfTheCrewSystem) {
+    struct Case {
+        const char *version;  // null: no version file
+        double until;         // at a start 0.5 s into the run; 0: no notice
+    } cases[] = {
+        {"1.5", 20.5}, {nullptr, 20.5}, {"1.99", 20.5}, {"2.0", 0.0}, {"2.1", 0.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version ? c.version : "none");
+        ASSERT_TRUE(StartCrewWorld(ADDON_MISSING, 0.25));
+        crewAddonVersion = 0.0f;
+        ASSERT_TRUE(sim::WriteRootFile("Modules/ZEmo.dll", "stand-in"));
+        if (c.version) {
+            ASSERT_TRUE(sim::WriteRootFile("Meshes/ZEmo/ver.dtf", c.version));
+        }
+        sim::Step(2);
+        ASSERT_EQ(oapiGetSysTime(), 0.5);
+        OBJHANDLE h = MakeReadyVessel("Shelter", 1, 4);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(TestVessel(h)->crew.versionNoticeUntil, c.until);
+    }
+}
+
 }  // namespace
