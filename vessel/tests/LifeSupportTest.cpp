@@ -249,11 +249,15 @@ TEST_F(LifeSupportTest, CrashUsesThePreviousStepsVerticalSpeed) {
         sim::SetGroundContactOverride(v->GetHandle(), c.contact);
         sim::SetHorizonAirspeedOverride(v->GetHandle(), _V(0, -0.5, 0));
         v->verticalSpeed = c.storedSpeed;
-        v->addCrewInput.addCrewStep = 0;
+        // An add-crew dialog just started: the step's last action opens its
+        // first box.
+        v->AddCrewDialog(1);
         sim::Step();
         EXPECT_EQ(v->destroyed, c.destroyed);
-        // The step goes on after a crash: the new vertical speed is read.
+        // The step goes on after a crash: the new vertical speed is read and
+        // the dialog advances.
         EXPECT_DOUBLE_EQ(v->verticalSpeed, -0.5);
+        EXPECT_EQ(v->addCrewInput.addCrewStep, 2);
         if (c.destroyed) {
             EXPECT_STREQ(v->message, "Oooh no ! Crash - All crew aboard killed");
         }

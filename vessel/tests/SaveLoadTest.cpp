@@ -28,6 +28,38 @@ TEST_F(SaveLoadTest, NewShelterSavesItsSetUpValues) {
     EXPECT_EQ(all[all.size() - 1], "SAVEVAR00 0" + Mark() + "-0.20,1" + Mark() + "0,2" + Mark() + "0,");
 }
 
+TEST_F(SaveLoadTest, CrewLinesComeBetweenTheHostsAndTheRegistrys) {
+    InstallCrewAddon();
+    ShuttlePB *v = Create();
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->crewManager.AddMember("Anna Berg", 34, 70, 60, "Capt"), 1);
+    std::vector<std::string> all = sim::SaveVesselLines(v->GetHandle());
+    ASSERT_GE(all.size(), 4u);
+    // The host's own lines first, then the roster, then O2_TANK and SAVEVAR00.
+    EXPECT_NE(all[0].compare(0, 8, "ZEMOCREW"), 0) << all[0];
+    EXPECT_EQ(all[all.size() - 3].compare(0, 9, "ZEMOCREW "), 0) << all[all.size() - 3];
+    EXPECT_EQ(all[all.size() - 2], "O2_TANK 100.00");
+    EXPECT_EQ(all[all.size() - 1].compare(0, 10, "SAVEVAR00 "), 0) << all[all.size() - 1];
+}
+
+TEST_F(SaveLoadTest, LoadedCrewIsCountedAtOnce) {
+    InstallCrewAddon();
+    ShuttlePB *first = Create("First");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->crewManager.AddMember("Anna Berg", 34, 70, 60, "Capt"), 1);
+    // Pulse 4: saved and loaded (a pulse of 0 is not), but not breathing.
+    ASSERT_EQ(first->crewManager.AddMember("Carl Dunn", 41, 4, 75, ""), 1);
+    sim::CreateOptions opt;
+    opt.lines = ModuleLines(first);
+    OBJHANDLE h = sim::CreateVessel("Second", SHELTER_CLASS, opt);
+    ASSERT_TRUE(h);
+    ShuttlePB *second = sim::As<ShuttlePB>(h);
+    // No step yet: the load's own recount gives both aboard, one breathing.
+    ASSERT_EQ(second->crewManager.GetCrewCount(), 2);
+    EXPECT_EQ(second->crewAboard, 2);
+    EXPECT_EQ(second->crewAlive, 1);
+}
+
 TEST_F(SaveLoadTest, SavedValuesKeepTwoDecimals) {
     ShuttlePB *v = Create();
     ASSERT_TRUE(v);
