@@ -244,13 +244,7 @@ int CrewManager::EvaCrewMember(const char *name) {
         }
     }
 
-    int slot = -1;
-    for (int i = 0; i < crewCount; i++) {
-        if (KOBA_STRICMP(members[i].name, name) == 0) {
-            slot = i;
-            break;
-        }
-    }
+    int slot = FindMember(*this, name);
     if (slot < 0) return EVA_NO_SUCH_MEMBER;
     const CrewMember &m = members[slot];
 

@@ -18,3 +18,7 @@ void PublishSeats(CrewManager &m);
 
 // 1 when AddMember would take one more member now.
 int RosterHasRoom(const CrewManager &m);
+
+// Slot of the first member aboard whose name equals name, ASCII case
+// ignored; -1 when there is none.
+int FindMember(const CrewManager &m, const char *name);

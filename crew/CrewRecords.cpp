@@ -73,11 +73,7 @@ int CrewManager::LoadCrewLine(char *line) {
         crewMass = 0.0;
         crewLinesLoaded = 0;
         crewCount = 0;
-        CrewAirlock *rec = AirlockOf(*this);
-        if (rec) {
-            rec->SetFreeSeats(maxSeats);
-            rec->SetAuxCount(0);
-        }
+        PublishSeats(*this);  // all maxSeats free, aux count 0
     }
     if (crewCount >= maxSeats || crewCount >= CREW_MAX_MEMBERS) return 0;
     if (BoundedLength(line, KEY_CHARS) < KEY_CHARS || KOBA_STRNICMP(line, CREW_KEY, KEY_CHARS) != 0)

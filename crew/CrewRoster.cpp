@@ -35,6 +35,13 @@ int RosterHasRoom(const CrewManager &m) {
     return m.stateFlags == 3 && m.crewCount < m.maxSeats && m.crewCount < CREW_MAX_MEMBERS;
 }
 
+int FindMember(const CrewManager &m, const char *name) {
+    if (!name) return -1;
+    for (int i = 0; i < m.crewCount; i++)
+        if (KOBA_STRICMP(m.members[i].name, name) == 0) return i;
+    return -1;
+}
+
 void SanitiseName(char *text) {
     if (!text) return;
     for (; *text; text++) {
@@ -74,17 +81,15 @@ const char *CrewManager::GetCrewFunction(int slot) {
 
 int CrewManager::GetAgeByName(const char *name) {
     if (stateFlags != 3 || !UsableName(name) || crewCount < 1) return -1;
-    for (int i = 0; i < crewCount; i++)
-        if (KOBA_STRICMP(members[i].name, name) == 0) return members[i].age;
-    return -1;
+    int slot = FindMember(*this, name);
+    return slot < 0 ? -1 : members[slot].age;
 }
 
 const char *CrewManager::GetFunctionByName(const char *name) {
     if (stateFlags != 3 || !name) return 0;
     if (!UsableName(name) || crewCount < 1) return emptyText;
-    for (int i = 0; i < crewCount; i++)
-        if (KOBA_STRICMP(members[i].name, name) == 0) return members[i].functionCode;
-    return emptyText;
+    int slot = FindMember(*this, name);
+    return slot < 0 ? emptyText : members[slot].functionCode;
 }
 
 const char *CrewManager::GetLastArrivedName() { return lastArrivedName; }
@@ -109,13 +114,7 @@ int CrewManager::AddMember(const char *name, int age, int pulse, int weight, con
 
 int CrewManager::RemoveMember(const char *name) {
     if (!name || stateFlags != 3 || !UsableName(name) || crewCount < 1) return 0;
-    int slot = -1;
-    for (int i = 0; i < crewCount; i++) {
-        if (KOBA_STRICMP(members[i].name, name) == 0) {
-            slot = i;
-            break;
-        }
-    }
+    int slot = FindMember(*this, name);
     if (slot < 0) return 0;
     CarryCrewMass(*this, crewMass - members[slot].weight);
     int last = crewCount - 1;
@@ -130,11 +129,7 @@ int CrewManager::RemoveMember(const char *name) {
 int CrewManager::SetMaxSeats(int n) {
     if (stateFlags != 3 || maxSeats < crewCount || n < 1 || n > CREW_MAX_MEMBERS) return 0;
     maxSeats = n;
-    CrewAirlock *rec = AirlockOf(*this);
-    if (rec) {
-        rec->SetFreeSeats(n - crewCount);
-        rec->SetAuxCount(0);
-    }
+    PublishSeats(*this);
     return 1;
 }
 

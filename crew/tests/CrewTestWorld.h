@@ -3,6 +3,8 @@
 // files in a temporary root.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "crew/CrewAirlock.h"
@@ -70,3 +72,16 @@ int CountPoints(OBJHANDLE h, const char *id, bool toParent);
 // "Z-Em" point with (age, pulse, weight).
 OBJHANDLE MakeZemo(const std::string &name, VECTOR3 globalPos, bool walkerPoint = true, int age = 30,
                    int pulse = 70, int weight = 80);
+
+// One ready shelter in a fresh world: door open, 4 seats.
+class ReadyShelterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(StartCrewWorld());
+        h = MakeReadyVessel("Shelter", 1, 4);
+        ASSERT_NE(h, nullptr);
+        crew = &TestVessel(h)->crew;
+    }
+    OBJHANDLE h = nullptr;
+    CrewManager *crew = nullptr;
+};

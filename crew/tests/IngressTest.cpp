@@ -32,13 +32,11 @@ void WriteTransfer(const char *crewName, int age, int pulse, int weight) {
     fclose(f);
 }
 
-class CrewIngress : public ::testing::Test {
+class CrewIngress : public ReadyShelterTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(StartCrewWorld());
-        h = MakeReadyVessel("Shelter", 1, 4);
-        ASSERT_NE(h, nullptr);
-        crew = &TestVessel(h)->crew;
+        ReadyShelterTest::SetUp();
+        if (HasFatalFailure()) return;
         rec = &airlockTable[crew->airlockIndex];
     }
     // One step's call with the scan due.
@@ -57,8 +55,6 @@ protected:
     OBJHANDLE Carrier(const std::string &name, VECTOR3 offset = {0, 0, 40}) {
         return MakeZemo(name, offset, true, 1, 1, 1);
     }
-    OBJHANDLE h = nullptr;
-    CrewManager *crew = nullptr;
     CrewAirlock *rec = nullptr;
 };
 

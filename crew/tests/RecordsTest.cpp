@@ -8,14 +8,8 @@
 
 namespace {
 
-class CrewRecords : public ::testing::Test {
+class CrewRecords : public ReadyShelterTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(StartCrewWorld());
-        h = MakeReadyVessel("Shelter", 1, 4);
-        ASSERT_NE(h, nullptr);
-        crew = &TestVessel(h)->crew;
-    }
     // Offers one line to the reader as the vessel's load callback would.
     int Load(const std::string &line) {
         std::vector<char> buf(line.begin(), line.end());
@@ -30,8 +24,6 @@ protected:
         return out;
     }
     double PublishedSeats() { return FindPoint(h, "ZEmo")->rot.z; }
-    OBJHANDLE h = nullptr;
-    CrewManager *crew = nullptr;
 };
 
 TEST_F(CrewRecords, SaveWritesOneWordPerMember) {

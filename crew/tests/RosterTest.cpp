@@ -9,14 +9,8 @@
 
 namespace {
 
-class CrewRoster : public ::testing::Test {
+class CrewRoster : public ReadyShelterTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(StartCrewWorld());
-        h = MakeReadyVessel("Shelter", 1, 4);
-        ASSERT_NE(h, nullptr);
-        crew = &TestVessel(h)->crew;
-    }
     // The free seats the "ZEmo" point publishes (rot.z), and the aux count (rot.y).
     double PublishedSeats() { return FindPoint(h, "ZEmo")->rot.z; }
     double PublishedAux() { return FindPoint(h, "ZEmo")->rot.y; }
@@ -25,8 +19,6 @@ protected:
         for (int i = 0; i < crew->GetCrewCount(); i++) s += std::string(i ? "," : "") + crew->GetCrewName(i);
         return s;
     }
-    OBJHANDLE h = nullptr;
-    CrewManager *crew = nullptr;
 };
 
 // Every operation gives its not-ready result, both on a manager never
