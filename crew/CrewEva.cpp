@@ -248,9 +248,15 @@ int CrewManager::EvaCrewMember(const char *name) {
     if (slot < 0) return EVA_NO_SUCH_MEMBER;
     const CrewMember &m = members[slot];
 
+    // Readers split the full name at its first '-': a '-' inside the code
+    // would cut the name ("Ca-p-Bob" arrives as "p Bob"), so it goes out as '_'.
+    char code[8];
+    CopyText(code, sizeof(code), m.functionCode, 7);
+    for (char *c = code; *c; c++)
+        if (*c == '-') *c = '_';
     char fullName[80];
-    if (m.functionCode[0])
-        snprintf(fullName, sizeof(fullName), "%.7s-%.39s", m.functionCode, m.name);
+    if (code[0])
+        snprintf(fullName, sizeof(fullName), "%s-%.39s", code, m.name);
     else
         snprintf(fullName, sizeof(fullName), "%.39s", m.name);
     ChooseEvaMesh(m.functionCode);

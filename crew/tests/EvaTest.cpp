@@ -114,6 +114,23 @@ TEST_F(CrewEva, WalkerLeavesWithItsFile) {
     EXPECT_EQ(CountPoints(w, "Z-Em", true), 0);
 }
 
+// A member whose function code holds a '-' goes out and comes back under
+// the same name: the full name's one '-' is the one before the name.
+TEST_F(CrewEva, CodeWithADashKeepsTheNameApart) {
+    ASSERT_EQ(crew->AddMember("Bob", 30, 70, 80, "Ca-p"), 1);
+    ASSERT_EQ(crew->EvaCrewMember("Bob"), EVA_LEFT);
+    OBJHANDLE w = sim::FindVessel("ZEmo_Ca_p-Bob");
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(sim::As<ZemoTestVessel>(w)->evaFile.crewName, "ZEmo_Ca_p-Bob");
+    // The exit point lies in the box: once the walker shows its point it is
+    // taken back in.
+    sim::Interface(w)->CreateAttachment(true, _V(30, 70, 80), _V(0, 0, 0), _V(0, 0, 0), "Z-Em", false);
+    airlockTable[crew->airlockIndex].scanTimer = 1.0;
+    ASSERT_EQ(crew->ProcessIncomingCrew(), 1);
+    EXPECT_STREQ(crew->GetCrewName(0), "Bob");
+    EXPECT_STREQ(crew->GetCrewFunction(0), "Ca p");  // the walker's '_' reads as a blank
+}
+
 TEST_F(CrewEva, NamesAreMadeUnique) {
     for (int i = 0; i < 3; i++) ASSERT_EQ(crew->AddMember("John Doe", 30, 70, 80, ""), 1);
     for (int i = 0; i < 3; i++) ASSERT_EQ(crew->EvaCrewMember("John Doe"), EVA_LEFT);
