@@ -1,6 +1,8 @@
 // Start state, cargo covers and inflation of a new shelter.
 #include <cstdio>
+#include <cstring>
 
+#include "crew/CrewAirlock.h"
 #include "vessel/tests/ShelterFixture.h"
 
 using namespace shelter_test;
@@ -63,6 +65,50 @@ TEST_F(StartStateTest, FourBeaconsDefinedAndOff) {
         EXPECT_DOUBLE_EQ(b->duration, row.duration);
         EXPECT_DOUBLE_EQ(b->tofs, 0.0);
     }
+}
+
+namespace {
+
+// The crew add-on's shared block of action areas, as its module holds it.
+ActionAreaBlock startActionBlock;
+ActionAreaBlock *GetStartBlock() { return &startActionBlock; }
+
+}  // namespace
+
+TEST_F(StartStateTest, DescribesItsAirlockSeatsAndWakeUpArea) {
+    InstallCrewAddon();
+    ASSERT_TRUE(sim::WriteRootFile("Meshes/ZEmo/ver.dtf", "2.0\n"));
+    memset(&startActionBlock, 0, sizeof startActionBlock);
+    sim::RegisterNativeModule("Zemo.dll", {{ZEMO_ACTION_EXPORT, reinterpret_cast<void *>(&GetStartBlock)}});
+    ShuttlePB *v = Create();
+    ASSERT_TRUE(v);
+    const CrewManager &m = v->crewManager;
+    ASSERT_EQ(m.stateFlags, 3);
+    ASSERT_GE(m.airlockIndex, 0);
+    // The box x -1..1, y -1..3, z 1..2.5, door closed.
+    const CrewAirlock &a = airlockTable[m.airlockIndex];
+    EXPECT_EQ(a.doorState, 0);
+    EXPECT_FLOAT_EQ(a.xMin, -1.0f);
+    EXPECT_FLOAT_EQ(a.xMax, 1.0f);
+    EXPECT_FLOAT_EQ(a.yMin, -1.0f);
+    EXPECT_FLOAT_EQ(a.yMax, 3.0f);
+    EXPECT_FLOAT_EQ(a.zMin, 1.0f);
+    EXPECT_FLOAT_EQ(a.zMax, 2.5f);
+    // Walkers leave 1.7 m ahead and 1 m up, unturned; four seats.
+    ExpectVec(m.evaPosition, 0, 1, 1.7);
+    ExpectVec(m.evaRotation, 0, 0, 0);
+    EXPECT_EQ(m.maxSeats, 4);
+    // One area, 55 at the rear, off until the crew sleeps.
+    ASSERT_EQ(startActionBlock.usedCount, 1);
+    const ActionArea &area = startActionBlock.records[0];
+    EXPECT_EQ(area.inUse, 1);
+    EXPECT_EQ(area.ownerVessel, HandleToU32(v->GetHandle()));
+    EXPECT_EQ(area.areaId, 55);
+    ExpectVec(area.position, 0, 0.6, -1.7);
+    EXPECT_DOUBLE_EQ(area.radius, 2.0);
+    EXPECT_EQ(area.active, 0);
+    EXPECT_STREQ(area.soundFile, "action_activated.wav");
+    EXPECT_STREQ(area.text, "Uncryogenize completed");
 }
 
 TEST_F(StartStateTest, RegistersItsSavedVariables) {
