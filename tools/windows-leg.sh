@@ -204,6 +204,14 @@ for scn in "$SRC"/data/Scenarios/KOBA/*.scn; do
         --hud-dir hud --telemetry telemetry.csv
 done
 [ ${#cases[@]} -gt 0 ] || fail "no scenario with a timeline in data/Scenarios/KOBA/"
+# Without the sound add-on the sound client finds no "Sonex.dll" among the
+# loaded modules and writes its log instead.
+moon="$SRC/data/Scenarios/KOBA/Shelter on the Moon"
+if [ -f "$moon.scn" ] && [ -d "$LINUX_BUILD/root-nosound" ]; then
+    cp "$moon.scn" "$WORK/nosound.scn"
+    prepare Shelter_on_the_Moon-without-sound root-nosound "$WORK/nosound.scn=scenario.scn" \
+        run scenario.scn --root root --seed 1 --until 5 --save saved.scn
+fi
 nscenarios=${#cases[@]}
 
 # Refusals take the same way out: exit status, the one line on standard
@@ -232,7 +240,8 @@ wait
 # What a run wrote into its root (scenarios saved by the timeline, transfer
 # files, the sound log), one path a line.
 changed() {
-    (cd "$1" && diff -rq root.before root -x Modules 2>&1 |
+    # (diff says 1 when it finds something: that is no failure here)
+    (cd "$1" && { diff -rq root.before root -x Modules 2>&1 || true; } |
         sed -n -e 's#^Files root.before/\(.*\) and root/.* differ$#\1#p' \
             -e 's#^Only in root.before\(/*\)\(.*\): \(.*\)$#deleted \2\1\3#p' \
             -e 's#^Only in root\(/*\)\(.*\): \(.*\)$#\2\1\3#p' | LC_ALL=C sort)
