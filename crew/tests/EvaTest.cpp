@@ -182,6 +182,36 @@ TEST_F(CrewEva, KickAndPlacement) {
     ExpectRows(w->rot, turned);  // no extra rotation
 }
 
+// The crew vessel and the carrier start in free flight at the point they
+// are placed, also when the vessel they leave from stands on the ground.
+TEST_F(CrewEva, CrewVesselsStartInFreeFlight) {
+    struct Case {
+        bool docked;
+        const char *vessel;
+        VECTOR3 offset;  // from the source vessel's position, identity orientation
+    } cases[] = {
+        {false, "ZEmo_Bo", {0, 1, 1.7}},       // the exit point
+        {true, "ZEmoTRescue", {0, 1, 1.75}},   // the middle of the rescue vessel's box
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.vessel);
+        ASSERT_TRUE(StartCrewWorld());
+        h = MakeReadyVessel("Shelter", 1, 4);
+        crew = &TestVessel(h)->crew;
+        ASSERT_EQ(crew->SetEvaPlacement(_V(0, 1, 1.7), _V(0, 0, 0)), 1);
+        OBJHANDLE source = c.docked ? DockRescue() : h;
+        Host(h)->landed = true;
+        Host(source)->landed = true;
+        ASSERT_EQ(crew->AddMember("Bo", 30, 70, 80, ""), 1);
+        ASSERT_GT(crew->EvaCrewMember("Bo"), 0);
+        HostVesselData *w = Host(sim::FindVessel(c.vessel));
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->landed);
+        VECTOR3 p = Host(source)->pos;
+        ExpectNear(w->pos, p.x + c.offset.x, p.y + c.offset.y, p.z + c.offset.z);
+    }
+}
+
 TEST_F(CrewEva, ExtraVelocityAndNoOffset) {
     CrewAirlock &rec = airlockTable[crew->airlockIndex];
     VECTOR3 extra = _V(1, 2, 3);
