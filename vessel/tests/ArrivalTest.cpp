@@ -77,6 +77,25 @@ TEST_F(ArrivalTest, TransferredMemberHasItsOwnMessage) {
     EXPECT_STREQ(v->message, "Sci \"Eva\" aged 29 was transfered to KOBA");
 }
 
+TEST_F(ArrivalTest, TheWakeUpAreaIsOnOnlyWhileTheCrewSleeps) {
+    ShuttlePB *v = Open();
+    ASSERT_TRUE(v);
+    // The shelter's one area, declared off at set-up.
+    ActionArea *area = nullptr;
+    for (ActionArea &a : actionBlock.records)
+        if (a.inUse == 1 && a.ownerVessel == HandleToU32(v->GetHandle()) && a.areaId == KOBA_UNCRYO_AREA) area = &a;
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->active, 0);
+    v->SetCryogenic(1);
+    EXPECT_EQ(area->active, 1);
+    v->SetCryogenic(0);
+    EXPECT_EQ(area->active, 0);
+    // A folded shelter's program is untouched, and so is its area.
+    v->inflateLevel = 0.5;
+    v->SetCryogenic(1);
+    EXPECT_EQ(area->active, 0);
+}
+
 TEST_F(ArrivalTest, UncryogenizeAreaWakesTheCrew) {
     ShuttlePB *v = Open();
     ASSERT_TRUE(v);

@@ -229,6 +229,25 @@ TEST_F(LifeSupportTest, ReentryHeating) {
     }
 }
 
+TEST_F(LifeSupportTest, HeatingShownOnlyInTheStepsThatHaveIt) {
+    ShuttlePB *v = Ready();
+    ASSERT_TRUE(v);
+    // 7000^3 x 0.75 / 2950000128 = 87.2; then no air at all; then a speed
+    // whose 6.86 is not above 10: both read as 0 again.
+    sim::SetAtmosphereOverride(v->GetHandle(), 1.0, 7000.0);
+    sim::Step();
+    EXPECT_NEAR(v->reentryTemp, 87.2034, 1e-3);
+    sim::SetAtmosphereOverride(v->GetHandle(), 0.0, 7000.0);
+    sim::Step();
+    EXPECT_DOUBLE_EQ(v->reentryTemp, 0.0);
+    sim::SetAtmosphereOverride(v->GetHandle(), 1.0, 7000.0);
+    sim::Step();
+    ASSERT_GT(v->reentryTemp, 10.0);
+    sim::SetAtmosphereOverride(v->GetHandle(), 1.0, 3000.0);
+    sim::Step();
+    EXPECT_DOUBLE_EQ(v->reentryTemp, 0.0);
+}
+
 struct CrashCase {
     double storedSpeed;
     int contact;
