@@ -7,6 +7,9 @@
 #   VALGRIND_BUILD  build folder (default build-valgrind)
 #   VALGRIND_JOBS   parallel tests and build jobs (default 8)
 #   VALGRIND_TESTS  a regular expression: only the tests it matches
+# Then koba-sim plays every bundled scenario with its timeline for a simulated
+# minute under memcheck (the end-to-end tests run it from a script, which
+# memcheck does not follow).
 #   VALGRIND_SKIP   a regular expression of tests not run under memcheck;
 #                   by default the one that replaces the allocator (memcheck
 #                   puts its own allocator in place of the test's)
@@ -30,6 +33,7 @@ args=()
 [ -n "$filter" ] && args=(-R "$filter")
 ctest --test-dir "$build" --show-only=json-v1 "${args[@]}" >"$build/valgrind-tests.json"
 
+set +e
 python3 - "$build" "$jobs" "$skip" "$supp" <<'PY'
 import concurrent.futures, json, os, re, subprocess, sys
 
@@ -89,3 +93,31 @@ for name, verdict, log in results:
 print("memcheck: " + ", ".join("%s %d" % kv for kv in sorted(counts.items())))
 sys.exit(1 if any(v.startswith(("MEMCHECK", "TEST")) for _, v, _ in results) else 0)
 PY
+tests_rc=$?
+set -e
+
+# The bundled scenarios through koba-sim, each in a scratch copy of the root.
+sim_rc=0
+if [ -z "$filter" ]; then
+  for scn in "$build"/root/Scenarios/KOBA/*.scn; do
+    name=$(basename "$scn" .scn)
+    root=$(mktemp -d)
+    cp -r "$build/root/." "$root/"
+    log="$build/valgrind-logs/koba-sim-${name// /_}.log"
+    args=(run "$root/Scenarios/KOBA/$name.scn" --root "$root" --until 60 --quiet)
+    [ -f "$root/Scenarios/KOBA/$name.tml" ] && args+=(--timeline "$root/Scenarios/KOBA/$name.tml")
+    set +e
+    valgrind --tool=memcheck --error-exitcode=97 --leak-check=full --errors-for-leak-kinds=definite \
+      --track-origins=yes --log-file="$log" "$build/bin/koba-sim" "${args[@]}" >/dev/null 2>&1
+    rc=$?
+    set -e
+    rm -rf "$root"
+    case $rc in
+      0) ;;
+      97) echo "koba-sim \"$name\": MEMCHECK ERRORS  $log"; sim_rc=1 ;;
+      *) echo "koba-sim \"$name\": FAILED (exit $rc)  $log"; sim_rc=1 ;;
+    esac
+  done
+  echo "memcheck: koba-sim over $(ls "$build"/root/Scenarios/KOBA/*.scn | wc -l) bundled scenarios done"
+fi
+[ "$tests_rc" -eq 0 ] && [ "$sim_rc" -eq 0 ]
