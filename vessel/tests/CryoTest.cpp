@@ -182,7 +182,11 @@ TEST_F(CryoTest, DestructionKillsEveryoneAboard) {
     v->RecountCrew();
     ASSERT_EQ(v->crewAboard, 3);
     ASSERT_EQ(v->crewAlive, 2);
+    ASSERT_EQ(v->crewManager.doorState, 1);  // opened by the deploy actions
+    v->o2Level = 42.0;
     v->DestroyVessel("Oooh no ! Crash - All crew aboard killed");
+    EXPECT_EQ(v->crewManager.doorState, 0);
+    EXPECT_DOUBLE_EQ(v->o2Level, 42.0);
     for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(v->crewManager.GetCrewPulse(slot), 0) << slot;
     EXPECT_EQ(v->crewAboard, 3);
     EXPECT_EQ(v->crewAlive, 0);
