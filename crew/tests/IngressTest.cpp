@@ -142,6 +142,7 @@ TEST_F(CrewIngress, BoxTestExcludesTheFaces) {
 // also one standing outside the box that is not taken.
 TEST_F(CrewIngress, TheRecordHoldsTheLastWalkerSeen) {
     OBJHANDLE w = WalkerAt("ZEmo_Capt-Bob_Lee", _V(0, 1, 10), 33, 71, 82);
+    rec->incomingVessel = w;  // an arrival of an earlier scan: every scan starts without one
     EXPECT_EQ(Process(), 0);
     EXPECT_NE(sim::FindVessel("ZEmo_Capt-Bob_Lee"), nullptr);
     EXPECT_EQ(crew->GetCrewCount(), 0);
