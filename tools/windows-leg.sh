@@ -58,7 +58,7 @@ cmake -S "$SRC" -B "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/mingw-w64-i68
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBA_TESTS=OFF >"$WIN_BUILD.configure.log" 2>&1 ||
     { tail -n 30 "$WIN_BUILD.configure.log" >&2; fail "configure (log: $WIN_BUILD.configure.log)"; }
 cmake --build "$WIN_BUILD" -j "$JOBS" >"$WIN_BUILD.build.log" 2>&1 ||
-    { grep -E 'error|Error' "$WIN_BUILD.build.log" | head -n 30 >&2; fail "build (log: $WIN_BUILD.build.log)"; }
+    { grep -E 'error|undefined reference|multiple definition' "$WIN_BUILD.build.log" | head -n 30 >&2; fail "build (log: $WIN_BUILD.build.log)"; }
 
 BIN=$WIN_BUILD/bin
 ROOT=$WIN_BUILD/root
