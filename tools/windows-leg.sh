@@ -2,9 +2,15 @@
 # The Windows leg: the 32-bit Windows cross-build and its run under Wine.
 #
 #   tools/windows-leg.sh build   configure and build the Windows tree, check its PE files
-#   tools/windows-leg.sh test    the same, then play every bundled scenario that has a
-#                                timeline with the Linux and the Windows koba-sim and
-#                                compare transcripts and saved scenarios byte for byte
+#                                (TarnKoba.dll exports exactly its three entry points,
+#                                nothing needs more than the system's DLLs)
+#   tools/windows-leg.sh test    the same, then run the tests of sim/win under Wine, play
+#                                every bundled scenario that has a timeline (and one
+#                                without the sound add-on) with the Linux and the Windows
+#                                koba-sim and compare transcripts, saved scenarios,
+#                                telemetry, HUD pictures and the files written into the
+#                                root byte for byte; and check that refused runs (bad
+#                                scenario, timeline or option) end the same way
 #
 # Environment: WIN_BUILD (default build-win), LINUX_BUILD (default
 # build-windows-linuxref; configured and built when it has no koba-sim),
