@@ -15,9 +15,13 @@ for tool in cmake valgrind callgrind_annotate; do
   command -v "$tool" >/dev/null || { echo "bench/run.sh: $tool is not installed" >&2; exit 2; }
 done
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBA_TESTS=OFF -DKOBA_SANITIZE=OFF -DKOBA_BENCH=ON >/dev/null
-cmake --build "$build" --target koba_bench root TarnKoba Zemo Sonex RescueShip -j "$jobs" >/dev/null
+mkdir -p "$build"
 build=$(cd "$build" && pwd)
+# The build's output goes to a log, shown only when the build fails.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBA_TESTS=OFF -DKOBA_SANITIZE=OFF -DKOBA_BENCH=ON \
+  >"$build/bench-build.log" 2>&1 &&
+  cmake --build "$build" --target koba_bench root TarnKoba Zemo Sonex RescueShip -j "$jobs" >>"$build/bench-build.log" 2>&1 ||
+  { cat "$build/bench-build.log" >&2; echo "bench/run.sh: the build failed" >&2; exit 1; }
 bin="$build/bench/koba_bench"
 [ -x "$bin" ] || { echo "bench/run.sh: koba_bench was not built (is libbenchmark-dev installed?)" >&2; exit 2; }
 work=$(mktemp -d)

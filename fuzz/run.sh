@@ -27,12 +27,15 @@ done
 
 targets=${FUZZ_TARGETS:-$(for f in fuzz/targets/*.cpp; do basename "$f" .cpp; done)}
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKOBA_FUZZ=ON -DKOBA_TESTS=OFF -DKOBA_SANITIZE=ON \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 build_targets=()
 for t in $targets; do build_targets+=("fuzz_$t"); done
-cmake --build "$build" --target "${build_targets[@]}" -j "$jobs" >/dev/null
+# The build's output goes to a log, shown only when the build fails.
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKOBA_FUZZ=ON -DKOBA_TESTS=OFF -DKOBA_SANITIZE=ON \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+  >"$build/fuzz-build.log" 2>&1 &&
+  cmake --build "$build" --target "${build_targets[@]}" -j "$jobs" >>"$build/fuzz-build.log" 2>&1 ||
+  { cat "$build/fuzz-build.log" >&2; echo "fuzz/run.sh: the build failed" >&2; exit 1; }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
