@@ -3,6 +3,7 @@
 // calls. Everything else in sim/ is portable.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ HDC CreateCanvas(int w, int h);
 // real GDI cannot be emptied, so on Windows each frame has a new one.
 HDC ClearCanvas(HDC dc);
 void CanvasTexts(HDC dc, std::vector<HudText> *texts);
+// The last frame as W x H pixels 0x00RRGGBB, rows from the top, drawn over
+// the dark camera view; false where the platform draws no pixels (Linux only
+// records the texts).
+bool CanvasPixels(HDC dc, std::vector<uint32_t> *pixels, int *width, int *height);
 void ReleaseCanvas(HDC dc);
 
 }  // namespace platform

@@ -549,8 +549,10 @@ void EndStep() {
     w.hudFrame.clear();
     w.hudVessel = 0;
     HostVesselData *f = RecordOf(U32ToHandle(w.focus));
+    // Every step has a frame, empty when the focus vessel draws none, so that
+    // the frame's pixels are always this step's.
+    if (w.canvas) w.canvas = platform::ClearCanvas(w.canvas);
     if (f && f->iface2 && w.canvas) {
-        w.canvas = platform::ClearCanvas(w.canvas);
         HUDPAINTSPEC hps;
         hps.W = w.options.hudWidth;
         hps.H = w.options.hudHeight;
@@ -563,9 +565,9 @@ void EndStep() {
             CallbackScope scope(f);
             f->iface2->clbkDrawHUD(1, &hps, w.canvas);
         }
-        platform::CanvasTexts(w.canvas, &w.hudFrame);
         w.hudVessel = RecordOf(U32ToHandle(handle)) ? handle : 0;
     }
+    if (w.canvas) platform::CanvasTexts(w.canvas, &w.hudFrame);
     CheckDebugLine();
     w.inStep = false;
     if (w.stepHook) w.stepHook();
@@ -722,6 +724,10 @@ bool UndockVessel(OBJHANDLE a) {
 
 const std::vector<HudText> &HudFrame() { return W().hudFrame; }
 OBJHANDLE HudFrameVessel() { return U32ToHandle(W().hudVessel); }
+bool HudFramePixels(std::vector<uint32_t> *pixels, int *width, int *height) {
+    WorldState &w = W();
+    return w.canvas && platform::CanvasPixels(w.canvas, pixels, width, height);
+}
 
 Telemetry GetTelemetry(OBJHANDLE vessel) {
     Telemetry t = {0, 0, 0, 0, false, false};

@@ -146,6 +146,10 @@ struct HudText {
 // The texts the focus vessel drew in the last step (empty when it drew none).
 const std::vector<HudText> &HudFrame();
 OBJHANDLE HudFrameVessel();
+// The last step's frame as width x height pixels 0x00RRGGBB, rows from the
+// top, the texts drawn over the camera view; false where the platform only
+// records texts (Linux).
+bool HudFramePixels(std::vector<uint32_t> *pixels, int *width, int *height);
 
 // ---- Telemetry -----------------------------------------------------------------
 struct Telemetry {

@@ -2,6 +2,7 @@
 // prints the transcript. See tools/README.md for the user's side.
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -283,6 +284,42 @@ void Run::PrintHud() {
     for (const HudTextRecord &r : FrameRecords()) sim::Transcript("hud", HudTranscriptText(rec->name, r));
 }
 
+// Appends v as n little-endian bytes.
+static void PutLE(std::string &out, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) out += (char)((v >> (8 * i)) & 0xFF);
+}
+
+// A plain 32-bit BI_RGB bitmap file of width x height pixels 0x00RRGGBB
+// given from the top row down; the file keeps its rows bottom-up, each
+// pixel as the bytes B, G, R, 0.
+static bool WriteBmp(const std::string &path, const std::vector<uint32_t> &pixels, int width, int height) {
+    if (width <= 0 || height <= 0 || pixels.size() != (size_t)width * (size_t)height) return false;
+    const uint32_t image = (uint32_t)pixels.size() * 4u, offset = 14 + 40;
+    std::string b;
+    b.reserve(offset + image);
+    b += "BM";
+    PutLE(b, offset + image, 4);  // file size
+    PutLE(b, 0, 4);               // two reserved words
+    PutLE(b, offset, 4);          // where the pixels start
+    PutLE(b, 40, 4);              // BITMAPINFOHEADER
+    PutLE(b, (uint32_t)width, 4);
+    PutLE(b, (uint32_t)height, 4);  // positive: bottom-up
+    PutLE(b, 1, 2);                 // planes
+    PutLE(b, 32, 2);                // bits a pixel
+    PutLE(b, 0, 4);                 // BI_RGB
+    PutLE(b, image, 4);
+    PutLE(b, 2835, 4);  // 72 dots an inch, in dots a metre
+    PutLE(b, 2835, 4);
+    PutLE(b, 0, 4);  // no palette
+    PutLE(b, 0, 4);
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) PutLE(b, pixels[(size_t)y * (size_t)width + (size_t)x] & 0x00FFFFFFu, 4);
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(b.data(), 1, b.size(), f) == b.size();
+    return fclose(f) == 0 && ok;
+}
+
 void Run::WriteSvg(long long second) {
     OBJHANDLE v = sim::HudFrameVessel();
     if (!v) v = sim::Focus();
@@ -297,6 +334,14 @@ void Run::WriteSvg(long long second) {
     if (!f) return;
     fwrite(svg.data(), 1, svg.size(), f);
     fclose(f);
+    // Where the platform draws the frame itself (Windows, with GDI), its
+    // pixels go beside the picture.
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (sim::HudFramePixels(&pixels, &w, &h)) {
+        std::string bmp = path.substr(0, path.size() - 4) + ".bmp";
+        WriteBmp(bmp, pixels, w, h);
+    }
 }
 
 bool Run::IsShelter(const std::string &className) {

@@ -170,6 +170,9 @@ void CanvasTexts(HDC dc, std::vector<HudText> *texts) {
     if (Canvas *c = CanvasOf(dc)) *texts = c->texts;
 }
 
+// The recording canvas keeps the texts only.
+bool CanvasPixels(HDC, std::vector<uint32_t> *, int *, int *) { return false; }
+
 void ReleaseCanvas(HDC dc) {
     if (Canvas *c = CanvasOf(dc)) {
         LiveCanvases().erase(dc);

@@ -12,6 +12,8 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -93,12 +95,17 @@ bool FindEntry(const std::string &folder, const std::string &name, std::string *
 // ---- The HUD canvas --------------------------------------------------------------
 
 // A recording device context cannot be emptied: each frame gets a new
-// metafile, and the canvas handed to the world stays this record.
+// metafile, and the canvas handed to the world stays this record. The last
+// frame's picture is kept until the next frame starts, so that it can still
+// be played onto a bitmap.
 struct Canvas {
     HDC dc = nullptr;
     int width = 0, height = 0;
-    UINT codePage = CP_ACP;       // of the font the device context holds
+    RECT frame = {0, 0, 0, 0};    // the W x H picture, in 0.01 mm of the reference device
+    HFONT font = nullptr;         // selected into every frame before the module draws
+    UINT codePage = CP_ACP;       // of that font
     std::vector<HudText> texts;   // the last frame, once read back
+    HENHMETAFILE picture = nullptr;
     bool readBack = false;
 };
 std::vector<Canvas> canvases;
@@ -109,13 +116,35 @@ Canvas *FindCanvas(HDC dc) {
     return nullptr;
 }
 
-// Each frame's metafile. Its bounds are left to GDI: only the records are
-// read, and asking the display for its size would cost a round of the display
-// configuration on every frame.
-HDC NewMetafileDC() { return CreateEnhMetaFileA(nullptr, nullptr, nullptr, "KOBA HUD\0frame\0"); }
+// Each frame's metafile, of the canvas's size, with the canvas's font. The
+// frame is given (the reference device was asked once, for the canvas): GDI
+// would otherwise make it the bounds of what was drawn, and playing the
+// picture would stretch those over the whole bitmap.
+HDC NewMetafileDC(const Canvas &c) {
+    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, &c.frame, "KOBA HUD\0frame\0");
+    if (dc && c.font) SelectObject(dc, c.font);
+    return dc;
+}
+
+// The HUD font: fixed pitch, one line of the shelter's (H / 60, at least 8
+// pixels) tall, plain Western characters, drawn without smoothing so that the
+// text's pixels are exactly its colour.
+HFONT NewHudFont(int height) {
+    LOGFONTA f;
+    memset(&f, 0, sizeof f);
+    f.lfHeight = -std::max(8, height / 60);
+    f.lfWeight = FW_NORMAL;
+    f.lfCharSet = ANSI_CHARSET;
+    f.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    f.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    f.lfQuality = NONANTIALIASED_QUALITY;
+    f.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    snprintf(f.lfFaceName, sizeof f.lfFaceName, "%s", "Courier New");
+    return CreateFontIndirectA(&f);
+}
 
 // The code page GDI turns the module's bytes into text with: that of the
-// font a new device context holds.
+// font the device context holds.
 UINT FontCodePage(HDC dc) {
     CHARSETINFO info;
     int charset = GetTextCharset(dc);
@@ -202,18 +231,84 @@ int CALLBACK OnRecord(HDC, HANDLETABLE *, const ENHMETARECORD *record, int, LPAR
 }
 
 // Ends the frame being drawn on c and reads its texts; the canvas then has no
-// device context until the next frame starts.
+// device context until the next frame starts. The picture stays for
+// CanvasPixels.
 void FinishFrame(Canvas *c) {
     if (c->readBack) return;
     c->readBack = true;
     c->texts.clear();
-    HENHMETAFILE picture = CloseEnhMetaFile(c->dc);
-    if (!picture) return;
+    c->picture = CloseEnhMetaFile(c->dc);
+    if (!c->picture) return;
     ReadBack rb;
     rb.texts = &c->texts;
     rb.codePage = c->codePage;
-    EnumEnhMetaFile(nullptr, picture, OnRecord, &rb, nullptr);
-    DeleteEnhMetaFile(picture);
+    EnumEnhMetaFile(nullptr, c->picture, OnRecord, &rb, nullptr);
+}
+
+void DropPicture(Canvas *c) {
+    if (c->picture) DeleteEnhMetaFile(c->picture);
+    c->picture = nullptr;
+}
+
+// The camera view behind the HUD, as in the SVG pictures: a dark sky (#05070A
+// at the top to #0B0E13 at 62 % of the height) over a dark grey ground
+// (#1B1C1E at 63 % to #2A2A2C at the bottom), taken at each row's middle.
+uint32_t ViewColor(int row, int height) {
+    struct Stop {
+        double at;
+        int r, g, b;
+    };
+    static const Stop stops[] = {
+        {0.0, 0x05, 0x07, 0x0A}, {0.62, 0x0B, 0x0E, 0x13}, {0.63, 0x1B, 0x1C, 0x1E}, {1.0, 0x2A, 0x2A, 0x2C}};
+    double t = (row + 0.5) / height;
+    size_t i = 0;
+    while (i + 2 < sizeof stops / sizeof stops[0] && t > stops[i + 1].at) ++i;
+    const Stop &a = stops[i], &b = stops[i + 1];
+    double f = (t - a.at) / (b.at - a.at);
+    f = std::min(1.0, std::max(0.0, f));
+    auto mix = [f](int x, int y) { return (uint32_t)std::lround(x + (y - x) * f); };
+    return (mix(a.r, b.r) << 16) | (mix(a.g, b.g) << 8) | mix(a.b, b.b);
+}
+
+// Plays the last frame's picture onto a 32-bit bitmap of the canvas's size
+// over the camera view: 0x00RRGGBB, rows from the top.
+bool PlayFrame(const Canvas &c, std::vector<uint32_t> *pixels) {
+    if (!c.picture || c.width <= 0 || c.height <= 0) return false;
+    BITMAPINFO info;
+    memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = c.width;
+    info.bmiHeader.biHeight = -c.height;  // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        if (bitmap) DeleteObject(bitmap);
+        return false;
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) {
+        DeleteObject(bitmap);
+        return false;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    uint32_t *p = static_cast<uint32_t *>(bits);
+    const size_t w = (size_t)c.width;
+    for (int y = 0; y < c.height; ++y) std::fill(p + w * (size_t)y, p + w * (size_t)(y + 1), ViewColor(y, c.height));
+    RECT all = {0, 0, c.width, c.height};
+    bool ok = PlayEnhMetaFile(dc, c.picture, &all) != 0;
+    GdiFlush();
+    if (ok) {
+        pixels->assign(p, p + w * (size_t)c.height);
+        // GDI leaves the fourth byte as it finds it: it means nothing here.
+        for (uint32_t &px : *pixels) px &= 0x00FFFFFFu;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return ok;
 }
 
 }  // namespace
@@ -337,8 +432,23 @@ HDC CreateCanvas(int w, int h) {
     Canvas c;
     c.width = w;
     c.height = h;
-    c.dc = NewMetafileDC();
-    if (!c.dc) return nullptr;
+    // The reference device (the display) in millimetres and pixels, asked
+    // once through a metafile of its own: the frame of every picture is W x H
+    // of its pixels.
+    HDC probe = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    if (!probe) return nullptr;
+    const int mmX = GetDeviceCaps(probe, HORZSIZE), mmY = GetDeviceCaps(probe, VERTSIZE);
+    const int pxX = GetDeviceCaps(probe, HORZRES), pxY = GetDeviceCaps(probe, VERTRES);
+    DeleteEnhMetaFile(CloseEnhMetaFile(probe));
+    if (mmX <= 0 || mmY <= 0 || pxX <= 0 || pxY <= 0) return nullptr;
+    c.frame.right = (LONG)std::lround(100.0 * w * mmX / pxX);
+    c.frame.bottom = (LONG)std::lround(100.0 * h * mmY / pxY);
+    c.font = NewHudFont(h);
+    c.dc = NewMetafileDC(c);
+    if (!c.dc) {
+        if (c.font) DeleteObject(c.font);
+        return nullptr;
+    }
     c.codePage = FontCodePage(c.dc);
     canvases.push_back(c);
     return canvases.back().dc;
@@ -348,9 +458,10 @@ HDC ClearCanvas(HDC dc) {
     Canvas *c = FindCanvas(dc);
     if (!c) return dc;
     FinishFrame(c);
+    DropPicture(c);
     c->texts.clear();
     c->readBack = false;
-    c->dc = NewMetafileDC();
+    c->dc = NewMetafileDC(*c);
     return c->dc;
 }
 
@@ -362,10 +473,23 @@ void CanvasTexts(HDC dc, std::vector<HudText> *texts) {
     *texts = c->texts;
 }
 
+bool CanvasPixels(HDC dc, std::vector<uint32_t> *pixels, int *width, int *height) {
+    Canvas *c = FindCanvas(dc);
+    if (!c) return false;
+    FinishFrame(c);
+    if (!PlayFrame(*c, pixels)) return false;
+    *width = c->width;
+    *height = c->height;
+    return true;
+}
+
 void ReleaseCanvas(HDC dc) {
     for (size_t i = 0; i < canvases.size(); ++i) {
-        if (canvases[i].dc != dc) continue;
-        if (!canvases[i].readBack) DeleteEnhMetaFile(CloseEnhMetaFile(canvases[i].dc));
+        Canvas &c = canvases[i];
+        if (c.dc != dc) continue;
+        if (!c.readBack) c.picture = CloseEnhMetaFile(c.dc);
+        DropPicture(&c);
+        if (c.font) DeleteObject(c.font);
         canvases.erase(canvases.begin() + (long)i);
         return;
     }

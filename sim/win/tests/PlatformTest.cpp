@@ -1,9 +1,11 @@
 // The Windows seam under real Windows calls (run under Wine): the HUD canvas
-// read back from its metafile records, path resolution, folder listing,
-// folder creation, library loading and the byte-exact standard streams.
+// read back from its metafile records and played onto a bitmap, path
+// resolution, folder listing, folder creation, library loading and the
+// byte-exact standard streams.
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -158,6 +160,147 @@ TEST(Canvas, UnknownDeviceContextGivesNoTexts) {
     EXPECT_EQ(Frame(dc).size(), 1u);
     DeleteDC(other);
     platform::ReleaseCanvas(dc);
+}
+
+// ---- HUD pixels ------------------------------------------------------------------------
+
+struct Pixels {
+    std::vector<uint32_t> p;
+    int w = 0, h = 0;
+    uint32_t At(int x, int y) const { return p[(size_t)y * (size_t)w + (size_t)x]; }
+};
+
+Pixels Play(HDC dc) {
+    Pixels px;
+    EXPECT_TRUE(platform::CanvasPixels(dc, &px.p, &px.w, &px.h));
+    return px;
+}
+
+TEST(CanvasPixels, AnEmptyFrameIsTheCameraView) {
+    HDC dc = platform::CreateCanvas(1024, 768);
+    dc = platform::ClearCanvas(dc);
+    Pixels px = Play(dc);
+    ASSERT_EQ(px.w, 1024);
+    ASSERT_EQ(px.h, 768);
+    ASSERT_EQ(px.p.size(), 1024u * 768u);
+    // The sky runs from #05070A (top) to #0B0E13 at 62 % of the height, the
+    // ground from #1B1C1E at 63 % to #2A2A2C (bottom), each row taken at its
+    // middle, t = (row + 0.5) / 768:
+    //   row 0:   t 0.00065, f = t / 0.62 = 0.001            -> 05 07 0A
+    //   row 400: t 0.52148, f 0.84110: 5+6f 10.0, 7+7f 12.9, 10+9f 17.6 -> 0A 0D 12
+    //   row 470: t 0.61263, f 0.98811: 10.9, 13.9, 18.9     -> 0B 0E 13
+    //   row 480: t 0.62565, between the stops, f 0.5651:
+    //            11+16f 20.0, 14+14f 21.9, 19+11f 25.2       -> 14 16 19
+    //   row 490: t 0.63867, f = (t - 0.63) / 0.37 = 0.02344 -> 1B 1C 1E
+    //   row 767: t 0.99935, f 0.99824: 27+15f 42.0, 28+14f 42.0, 30+14f 44.0 -> 2A 2A 2C
+    struct Row {
+        int y;
+        uint32_t color;
+    } rows[] = {{0, 0x05070A}, {400, 0x0A0D12}, {470, 0x0B0E13}, {480, 0x141619}, {490, 0x1B1C1E}, {767, 0x2A2A2C}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.y);
+        for (int x : {0, 511, 1023}) EXPECT_EQ(px.At(x, r.y), r.color) << "x " << x;
+    }
+    platform::ReleaseCanvas(dc);
+}
+
+TEST(CanvasPixels, TextsAreDrawnInTheirColoursInsideTheirBoxes) {
+    HDC dc = platform::CreateCanvas(1024, 768);
+    dc = platform::ClearCanvas(dc);
+    Pixels view = Play(dc);
+    dc = platform::ClearCanvas(dc);
+
+    // The canvas's font is fixed pitch and one line of the HUD (768 / 60 = 12
+    // pixels) tall: its cell is at least that and well below two lines.
+    SIZE narrow, wide;
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "iiii", 4, &narrow));
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "WWWW", 4, &wide));
+    EXPECT_EQ(narrow.cx, wide.cx);
+    EXPECT_GE(wide.cy, 12);
+    EXPECT_LE(wide.cy, 20);
+
+    // Near the top left, near the bottom right (right-aligned), and one with
+    // an opaque red background in the middle. Colours are 0x00BBGGRR as
+    // drawn; the pixels 0x00RRGGBB.
+    struct Text {
+        int x, y;
+        UINT align;
+        COLORREF color;
+        int bkMode;
+        const char *text;
+        uint32_t ink, bk;
+        RECT box;
+    } texts[] = {
+        {8, 4, TA_LEFT, RGB(255, 160, 0), TRANSPARENT, "KOBA HUD", 0xFFA000, 0, {}},
+        {1016, 740, TA_RIGHT, RGB(0, 200, 255), TRANSPARENT, "AIRLOCK", 0x00C8FF, 0, {}},
+        {300, 400, TA_LEFT, RGB(255, 255, 255), OPAQUE, "WARNING", 0xFFFFFF, 0xC80000, {}},
+    };
+    SetBkColor(dc, RGB(200, 0, 0));
+    for (Text &t : texts) {
+        SetTextAlign(dc, t.align);
+        SetTextColor(dc, t.color);
+        SetBkMode(dc, t.bkMode);
+        Draw(dc, t.x, t.y, t.text);
+        SIZE e;
+        ASSERT_TRUE(GetTextExtentPoint32A(dc, t.text, (int)strlen(t.text), &e));
+        int left = t.align == TA_RIGHT ? t.x - e.cx : t.x;
+        // A pixel of slack for glyphs reaching past their cell.
+        t.box = {left - 1, t.y - 1, left + e.cx + 1, t.y + e.cy + 1};
+    }
+    ASSERT_EQ(Frame(dc).size(), 3u);
+    Pixels px = Play(dc);
+    ASSERT_EQ(px.p.size(), view.p.size());
+
+    size_t outside = 0;
+    for (int y = 0; y < px.h; ++y)
+        for (int x = 0; x < px.w; ++x) {
+            if (px.At(x, y) == view.At(x, y)) continue;
+            bool inBox = false;
+            for (const Text &t : texts)
+                inBox = inBox || (x >= t.box.left && x < t.box.right && y >= t.box.top && y < t.box.bottom);
+            if (!inBox && outside++ < 3) ADD_FAILURE() << "drawn outside every text's box at " << x << "," << y;
+        }
+    EXPECT_EQ(outside, 0u);
+    for (const Text &t : texts) {
+        SCOPED_TRACE(t.text);
+        bool ink = false, bk = t.bkMode != OPAQUE;
+        for (int y = t.box.top; y < t.box.bottom; ++y)
+            for (int x = t.box.left; x < t.box.right; ++x) {
+                ink = ink || px.At(x, y) == t.ink;
+                bk = bk || px.At(x, y) == t.bk;
+            }
+        EXPECT_TRUE(ink) << "no pixel of the text's colour";
+        EXPECT_TRUE(bk) << "no pixel of the opaque background";
+    }
+    platform::ReleaseCanvas(dc);
+}
+
+TEST(CanvasPixels, AreThoseOfTheLastFrame) {
+    HDC dc = platform::CreateCanvas(640, 480);
+    dc = platform::ClearCanvas(dc);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 255, 0));
+    Draw(dc, 20, 100, "FIRST FRAME");
+    Frame(dc);
+    Pixels first = Play(dc);
+    // Played twice, the same frame gives the same pixels.
+    EXPECT_EQ(Play(dc).p, first.p);
+
+    dc = platform::ClearCanvas(dc);
+    Pixels second = Play(dc);
+    bool green = false;
+    for (uint32_t p : first.p) green = green || p == 0x00FF00;
+    EXPECT_TRUE(green);
+    for (uint32_t p : second.p) ASSERT_NE(p, 0x00FF00u) << "the last frame's text is still there";
+
+    std::vector<uint32_t> none;
+    int w = -1, h = -1;
+    HDC other = CreateCompatibleDC(nullptr);
+    EXPECT_FALSE(platform::CanvasPixels(other, &none, &w, &h));
+    EXPECT_EQ(w, -1);
+    DeleteDC(other);
+    platform::ReleaseCanvas(dc);
+    EXPECT_FALSE(platform::CanvasPixels(dc, &none, &w, &h));
 }
 
 // ---- Paths ------------------------------------------------------------------------------
