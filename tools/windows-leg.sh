@@ -278,8 +278,12 @@ for tag in "${cases[@]}"; do
         fi
     done
     if [ -d "$L/hud" ] || [ -d "$Wd/hud" ]; then
-        diff -r -q "$L/hud" "$Wd/hud" >/dev/null 2>&1 ||
-            problems+=("the HUD pictures differ: $(diff -r -q "$L/hud" "$Wd/hud" 2>&1 | head -n 2 | tr '\n' ' ')")
+        # The bitmaps are GDI's drawing, made on Windows only: each SVG has one there.
+        diff -r -q -x '*.bmp' "$L/hud" "$Wd/hud" >/dev/null 2>&1 ||
+            problems+=("the HUD pictures differ: $(diff -r -q -x '*.bmp' "$L/hud" "$Wd/hud" 2>&1 | head -n 2 | tr '\n' ' ')")
+        for svg in "$Wd"/hud/*.svg; do
+            [ -s "${svg%.svg}.bmp" ] || { problems+=("no bitmap of ${svg##*/} under Wine"); break; }
+        done
     fi
     lchanged=$(changed "$L")
     wchanged=$(changed "$Wd")
