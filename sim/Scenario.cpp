@@ -393,6 +393,10 @@ bool ReadLines(const std::string &path, std::vector<std::string> *lines) {
         if (nl == std::string::npos) nl = all.size();
         std::string l = all.substr(start, nl - start);
         if (!l.empty() && l.back() == '\r') l.pop_back();
+        // A scenario is text: a NUL byte would end the line early for every
+        // reader behind this one.
+        if (l.find('\0') != std::string::npos)
+            return Fail(path, (int)lines->size() + 1, "expected text, found a NUL byte");
         lines->push_back(l);
         start = nl + 1;
     }

@@ -102,10 +102,12 @@ TEST(SimRealScenarios, UnknownClassesAreReportedByNameAndLine) {
 }
 
 TEST(SimScenario, MalformedFilesNameTheLineAndWhatWasExpected) {
+    const char nul[] = "BEGIN_ENVIRONMENT\n  System Sol\n\0l\nEND_ENVIRONMENT\n";
     struct Case {
-        const char *text;
+        std::string text;
         const char *error;
     } cases[] = {
+        {std::string(nul, sizeof nul - 1), ":3: expected text, found a NUL byte"},
         {"BEGIN_SHIPS\nA:Probe\n  STATUS Landed Moon\n", ":2: expected END after the lines of A"},
         {"BEGIN_SHIPS\nA:Probe\nEND\n", ":1: expected END_SHIPS"},
         {"BEGIN_SHIPS\nA:Probe\nEND_SHIPS\n", ":3: expected END after the lines of A"},
