@@ -284,6 +284,8 @@ for tag in "${cases[@]}"; do
         for svg in "$Wd"/hud/*.svg; do
             [ -s "${svg%.svg}.bmp" ] || { problems+=("no bitmap of ${svg##*/} under Wine"); break; }
         done
+        # 3 MB a frame: checked, they are not kept.
+        rm -f "$Wd"/hud/*.bmp
     fi
     lchanged=$(changed "$L")
     wchanged=$(changed "$Wd")
