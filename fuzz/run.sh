@@ -42,6 +42,8 @@ trap 'rm -rf "$scratch"' EXIT
 failed=()
 printf '%-16s %8s %10s %8s  %s\n' target seconds runs corpus result
 for t in $targets; do
+  # Findings of an earlier run are not this run's.
+  rm -rf "$build/findings/$t"
   mkdir -p "$scratch/$t" "$build/findings/$t"
   cp fuzz/corpus/"$t"/* "$scratch/$t"/ 2>/dev/null || true
   log="$build/findings/$t.log"
@@ -54,6 +56,10 @@ for t in $targets; do
   count=$(ls "$scratch/$t" | wc -l)
   if [ $rc -eq 0 ]; then
     result=clean
+  elif grep -q "run interrupted" "$log" && [ -z "$(ls "$build/findings/$t")" ]; then
+    # A signal from outside stopped it: no input broke the target.
+    result="INTERRUPTED (see $log)"
+    failed+=("$t")
   else
     result="FAILED (see $log and $build/findings/$t/)"
     failed+=("$t")
