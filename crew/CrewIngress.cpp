@@ -11,8 +11,13 @@ namespace {
 const double SCAN_INTERVAL = 0.25;  // s of simulated time
 const int OBJECT_NAME_SIZE = 95;
 
+// The first n characters of text are those of prefix (which has at least n).
+// Character by character, so a shorter text stops at its terminator: the scan
+// runs this for every vessel of the world.
 bool StartsWith(const char *text, const char *prefix, int n) {
-    return BoundedLength(text, n) == n && strncmp(text, prefix, (size_t)n) == 0;
+    for (int i = 0; i < n; ++i)
+        if (text[i] != prefix[i]) return false;
+    return true;
 }
 
 bool IdIs(const char *id, const char *want) {

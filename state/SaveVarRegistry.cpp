@@ -80,7 +80,7 @@ void SaveVarRegistry::SaveState(void *scn) {
         oapiWriteScenario_string(f, namedName[i], saveVarText);
     }
 
-    char key[16];
+    char key[24];  // "SAVEVAR" and any int
     int chunk = 0;
     saveVarText[0] = '\0';
     for (int i = 0; i <= maxIndex && i < SAVEVAR_COUNT; ++i) {
