@@ -207,6 +207,19 @@ void ZEmoVessel::StepTowards(VESSEL *ref, const VECTOR3 &goal, double dist) {
     ZemoPlaceOnSurface(this, ref, _V(here.x + dx * s, here.y, here.z + dz * s));
 }
 
+// The centre of the first active action area of owner, in owner's frame.
+static bool ActiveAreaOf(OBJHANDLE owner, VECTOR3 *centre) {
+    uint32_t id = HandleToU32(owner);
+    for (int i = 0; i < ACTION_AREA_RECORDS; ++i) {
+        const ActionArea &a = actionBlock.records[i];
+        if (a.inUse == 1 && a.active == 1 && a.ownerVessel == id) {
+            std::memcpy(centre, &a.position, sizeof *centre);  // a packed field
+            return true;
+        }
+    }
+    return false;
+}
+
 void ZEmoVessel::Walk(double simdt) {
     if (!target) return;
     if (!AirlockVesselExists(target)) {
@@ -226,7 +239,13 @@ void ZEmoVessel::Walk(double simdt) {
     entering = lock.CanEnter();
     ShowWalkerPoint(entering);
     VECTOR3 c = lock.Centre();
-    VECTOR3 goal = entering ? c : _V(c.x, c.y, lock.zMax + WAIT_DISTANCE);
+    // Shut out, a walker goes to the vessel's active action area, if it has
+    // one, the way a crew member outside would to wake the crew inside;
+    // otherwise it waits in front of the airlock.
+    VECTOR3 area;
+    VECTOR3 goal = entering                        ? c
+                   : ActiveAreaOf(target, &area) ? area
+                                                  : _V(c.x, c.y, lock.zMax + WAIT_DISTANCE);
     if (simdt > 0) StepTowards(t, goal, WALK_SPEED * simdt);
 }
 

@@ -664,6 +664,29 @@ def keys_eva_and_the_wake_up_area():
     status_page(r, 65.0, 2, "100.00", "8 days O2 remaining (2 crews aboard)")
 
 
+def walker_wakes_the_crew():
+    # A walker shut out of a sleeping shelter walks to its wake-up area.
+    tml = """21 walker Bob 35 70 80 to KOBA1
+30 key KOBA1 5
+31 walker Carla 29 72 62 to KOBA1
+"""
+    r = run(["run", MOON, "--until", "46", "--timeline", "w.tml", "--telemetry", "telemetry.csv"],
+            files={"w.tml": tml})
+    # Bob walks in before the sleep. Carla appears 10 m in front of the box
+    # centre (z 1.75 + 10 = 11.75) and, the door being closed, walks at
+    # 1.4 m/s towards the area at z -1.7 (radius 2): she is within it after
+    # at least (11.75 - 0.3) / 1.4 = 8.2 s and at most 13.45 / 1.4 = 9.6 s.
+    woke = [t for (t, x) in r.kinds("sound") if x == "ReplaceStockSonex3 0 Sound\\KOBA\\aircond.wav 14" and t > 30]
+    check(len(woke) == 1 and 39.0 <= woke[0] <= 40.7, "woken by Carla at the area: %r" % woke)
+    check(row_at(r, "KOBA1", 38)["cryogenic"] == "1", "asleep until she arrives")
+    # Awake, the door opens and she walks back to the box (from about z 0 to
+    # z 1, under a second) and is taken in at the next scan.
+    gone = [t for (t, x) in r.kinds("delete") if x == "ZEmo_Carla"]
+    check(len(gone) == 1 and woke[0] < gone[0] <= woke[0] + 3, "Carla taken in after the wake-up: %r" % gone)
+    row = row_at(r, "KOBA1", 45)
+    check((row["cryogenic"], row["aboard"], row["alive"]) == ("0", "2", "2"), "two aboard, awake: %r" % row)
+
+
 def walker_with_a_function_code():
     # The walker's name carries the function code before "-" and "_" for a
     # blank: the shelter keeps the geologist Dan Lee. Key 1 with one aboard
@@ -811,6 +834,7 @@ def dock_and_undock():
 
 CASES["dock_and_undock"] = dock_and_undock
 CASES["walker_with_a_function_code"] = walker_with_a_function_code
+CASES["walker_wakes_the_crew"] = walker_wakes_the_crew
 
 
 if __name__ == "__main__":
