@@ -375,7 +375,8 @@ void Run::WriteTelemetry(double t) {
 
 int Run::Play() {
     const auto wallStart = std::chrono::steady_clock::now();
-    ProgressLine progress;
+    ProgressLine progress = opt_.progressInterval < 0 ? ProgressLine()
+                                                      : ProgressLine(opt_.progressInterval, opt_.progressInterval);
     long long lastSvg = -1, lastTelemetry = -1;
     size_t next = 0;
     int status = EXIT_DONE;

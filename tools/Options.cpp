@@ -15,6 +15,7 @@ const char *KobaSimUsage() {
     return "usage: koba-sim run SCENARIO [--timeline FILE] [--until SECONDS] [--dt SECONDS]\n"
            "                    [--seed N] [--root DIR] [--save FILE] [--hud-dir DIR]\n"
            "                    [--hud-size WxH] [--telemetry FILE.csv] [--quiet]\n"
+           "                    [--progress SECONDS]\n"
            "       koba-sim --help | --version\n"
            "\n"
            "Plays SCENARIO in the stand-in simulator and prints the transcript on standard output.\n"
@@ -28,6 +29,8 @@ const char *KobaSimUsage() {
            "  --hud-size WxH        HUD size in pixels (default 1024x768)\n"
            "  --telemetry FILE.csv  one row per simulated second and vessel\n"
            "  --quiet               no transcript\n"
+           "  --progress SECONDS    wall time between progress lines on stderr (default: the\n"
+           "                        first after 3 s, then every second; 0: after every step)\n"
            "A SCENARIO without a folder is looked up in ROOT/Scenarios and ROOT/Scenarios/KOBA.\n"
            "Exit status: 0 run completed, 1 the run stopped at a timeline event that could not\n"
            "be carried out, 2 bad argument, scenario or timeline (nothing else is written).\n";
@@ -110,15 +113,15 @@ std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOption
     if (first != "run") return "expected a command: run SCENARIO, --help or --version; got " + Quote(first);
     out.mode = KobaSimOptions::MODE_RUN;
 
-    bool seen[11] = {};
+    bool seen[12] = {};
     for (int i = 2; i < argc; i++) {
         std::string a = argv[i];
         if (a.size() > 2 && a[0] == '-' && a[1] == '-') {
             static const char *const names[] = {"--timeline", "--until", "--dt",        "--seed",
                                                 "--root",     "--save",  "--hud-dir",   "--hud-size",
-                                                "--telemetry", "--quiet", "--help"};
+                                                "--telemetry", "--quiet", "--help",     "--progress"};
             int which = -1;
-            for (int k = 0; k < 11; k++)
+            for (int k = 0; k < 12; k++)
                 if (a == names[k]) which = k;
             if (which < 0) return "expected an option of run, got " + Quote(a) + " (see --help)";
             if (which == 10) return "--help: expected as the only argument";
@@ -155,6 +158,10 @@ std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOption
                     return "--hud-size: expected WIDTHxHEIGHT in pixels (16 to 16384), got " + Quote(v);
                 break;
             case 8: out.telemetry = v; break;
+            case 11:
+                if (!ParseStrictDouble(v, out.progressInterval) || out.progressInterval < 0)
+                    return "--progress: expected a number of wall seconds, 0 or more, got " + Quote(v);
+                break;
             }
             if (v.empty()) return a + ": expected a value, got an empty one";
             continue;

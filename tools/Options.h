@@ -20,6 +20,9 @@ struct KobaSimOptions {
     int hudWidth = 1024;
     int hudHeight = 768;
     bool quiet = false;
+    // Wall seconds before the first progress line and between lines; below 0:
+    // the usual 3 s delay and 1 s interval; 0: a line after every step.
+    double progressInterval = -1;
 };
 
 // Parses argv[1..argc-1]. Returns "" on success, else the one-line reason

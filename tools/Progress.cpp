@@ -6,6 +6,8 @@ bool ProgressLine::Due(double wall) {
     if (next_ < 0) next_ = delay_;
     if (wall < next_) return false;
     // Skip reports that a stalled step made us miss rather than catching up.
+    // An interval of 0 reports at every call.
+    if (interval_ <= 0) return true;
     while (next_ <= wall) next_ += interval_;
     return true;
 }

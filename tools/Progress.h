@@ -7,7 +7,8 @@
 
 class ProgressLine {
 public:
-    // delay: wall seconds before the first report; interval: between reports.
+    // delay: wall seconds before the first report; interval: between reports
+    // (0: a report at every call).
     explicit ProgressLine(double delay = 3.0, double interval = 1.0) : delay_(delay), interval_(interval) {}
 
     // True when a report is due at wall time wall (seconds since the run

@@ -99,6 +99,11 @@ TEST(ToolsProgress, ReportsAfterTheDelayThenOnceAnInterval) {
     for (const Case &c : cases) EXPECT_EQ(p.Due(c.wall), c.due) << c.wall;
 }
 
+TEST(ToolsProgress, AZeroIntervalReportsAtEveryCall) {
+    ProgressLine p(0.0, 0.0);
+    for (double wall : {0.0, 0.0, 0.001, 5.0}) EXPECT_TRUE(p.Due(wall)) << wall;
+}
+
 TEST(ToolsProgress, Text) {
     // 100 s simulated in 4 s of wall time: 25 times real time.
     EXPECT_EQ(ProgressLine::Text(100, 4), "koba-sim: 100.00 s simulated, 25.0x real time");

@@ -577,12 +577,22 @@ def save_reload_save():
 
 
 def long_run_shows_progress():
-    # 3000 s at 0.01 s a step are 300000 steps: several seconds of wall time.
-    r = run(["run", MOON, "--until", "3000", "--dt", "0.01", "--quiet"])
+    # The delay and interval of the progress line are wall time; --progress 0
+    # reports after every step, so what is printed does not depend on the
+    # machine's speed: 2 s at 0.05 s a step are 40 steps, 40 lines, the
+    # simulated time 0.05 s further each line.
+    r = run(["run", MOON, "--until", "2", "--progress", "0", "--quiet"])
     progress = [x for x in r.stderr.splitlines() if x]
-    check(progress and all(re.fullmatch(r"koba-sim: \d+\.\d\d s simulated, \d+(\.\d)?x real time", x) for x in progress),
+    check(len(progress) == 40, "one progress line a step: %r" % progress[:3])
+    check(all(re.fullmatch(r"koba-sim: \d+\.\d\d s simulated, \d+(\.\d)?x real time", x) for x in progress),
           "progress lines on stderr: %r" % progress[:3])
+    times = [float(x.split()[1]) for x in progress]
+    check(times[0] == 0.05 and times[-1] == 2.0, "from the first step to the last: %r" % times)
     check(r.stdout == b"", "never on stdout")
+    # Without --progress, a run of less than the 3 s delay prints none.
+    quick = run(["run", MOON, "--until", "1", "--quiet"])
+    check(quick.stderr == "", "no progress line for a short run: %r" % quick.stderr)
+    bad_input(["run", MOON, "--progress", "-1"], ["--progress"])
 
 
 CASES.update({f.__name__: f for f in (rescue_on_the_moon, burn_up, hard_landing, the_long_wait, shelter_to_shelter,
