@@ -1,0 +1,368 @@
+// The run loop of koba-sim: events applied at their steps, the world
+// stepped, the outputs of each step written.
+#include "tools/Run.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+
+#include "tools/HudRender.h"
+#include "tools/Progress.h"
+#include "tools/RootFiles.h"
+#include "tools/Telemetry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The class module of the shelter; its vessels get the life-support columns.
+const char kShelterModule[] = "TarnKoba";
+
+}  // namespace
+
+void CrewAddon::Find() {
+    if (looked) return;
+    looked = true;
+    HMODULE m = GetModuleHandleA("Zemo.dll");
+    if (!m) m = LoadLibraryA("Modules\\Zemo.dll");
+    if (!m) return;
+    spawn = (ZemoSpawnWalkerFunc)(void *)GetProcAddress(m, ZEMO_SPAWN_WALKER_EXPORT);
+    walkTo = (ZemoWalkToFunc)(void *)GetProcAddress(m, ZEMO_WALK_TO_EXPORT);
+    trigger = (ZemoTriggerFunc)(void *)GetProcAddress(m, ZEMO_TRIGGER_EXPORT);
+}
+
+Run::Run(const KobaSimOptions &o, const std::string &timelineName, const std::string &root)
+    : opt_(o), timelineName_(timelineName), root_(root) {}
+
+Run::~Run() {
+    if (telemetry_) fclose(telemetry_);
+}
+
+bool Run::OpenTelemetry(const std::string &path) {
+    telemetry_ = fopen(path.c_str(), "wb");
+    if (!telemetry_) return false;
+    std::string h = TelemetryHeader();
+    fwrite(h.data(), 1, h.size(), telemetry_);
+    return true;
+}
+
+void Run::Fail(const TimelineEvent &e, const std::string &what) {
+    char t[32];
+    snprintf(t, sizeof t, "%.2f", sim::SimTime());
+    error_ = timelineName_ + ":" + std::to_string(e.line) + ": " + what + " (at " + t + " s)";
+}
+
+OBJHANDLE Run::Vessel(const TimelineEvent &e, const std::string &name) {
+    OBJHANDLE h = sim::FindVessel(name);
+    if (!h) Fail(e, "no vessel named '" + name + "'");
+    return h;
+}
+
+bool Run::Apply(const TimelineEvent &e, bool &hudWanted) {
+    switch (e.command) {
+    case TimelineCommand::Key: {
+        OBJHANDLE v = Vessel(e, e.vessel);
+        if (!v) return false;
+        sim::PressKey(v, (DWORD)e.keyCode, e.shift, e.ctrl);
+        return true;
+    }
+    case TimelineCommand::Type:
+        if (sim::AnswerInputBox(e.text) < 0) {
+            Fail(e, "no input box is open to type into");
+            return false;
+        }
+        return true;
+    case TimelineCommand::Escape:
+        if (!sim::EscapeInputBox()) {
+            Fail(e, "no input box is open to escape");
+            return false;
+        }
+        return true;
+    case TimelineCommand::Walker: {
+        OBJHANDLE v = Vessel(e, e.vessel);
+        if (!v) return false;
+        crew_.Find();
+        if (!crew_.spawn) {
+            Fail(e, "the crew add-on (Modules\\Zemo.dll) is not installed or lacks " ZEMO_SPAWN_WALKER_EXPORT);
+            return false;
+        }
+        if (!crew_.spawn(e.other.c_str(), e.age, e.pulse, e.weight, v)) {
+            Fail(e, "the crew add-on refused the walker '" + e.other + "'");
+            return false;
+        }
+        return true;
+    }
+    case TimelineCommand::Enter: {
+        OBJHANDLE w = sim::FindVessel(e.other);
+        if (!w) w = sim::FindVessel("ZEmo_" + e.other);
+        if (!w) {
+            Fail(e, "no walker named '" + e.other + "' or 'ZEmo_" + e.other + "'");
+            return false;
+        }
+        OBJHANDLE v = Vessel(e, e.vessel);
+        if (!v) return false;
+        crew_.Find();
+        if (!crew_.walkTo) {
+            Fail(e, "the crew add-on (Modules\\Zemo.dll) is not installed or lacks " ZEMO_WALK_TO_EXPORT);
+            return false;
+        }
+        if (!crew_.walkTo(w, v)) {
+            Fail(e, "'" + e.other + "' is not a walker of the crew add-on");
+            return false;
+        }
+        return true;
+    }
+    case TimelineCommand::Dock: {
+        OBJHANDLE a = Vessel(e, e.vessel);
+        if (!a) return false;
+        OBJHANDLE b = Vessel(e, e.other);
+        if (!b) return false;
+        int r = sim::DockVessels(a, b);
+        if (r != 0) {
+            Fail(e, "cannot dock " + e.vessel + " to " + e.other + " (reason " + std::to_string(r) + ")");
+            return false;
+        }
+        return true;
+    }
+    case TimelineCommand::Undock: {
+        OBJHANDLE a = Vessel(e, e.vessel);
+        if (!a) return false;
+        if (!sim::UndockVessel(a)) {
+            Fail(e, "port 0 of " + e.vessel + " is not docked");
+            return false;
+        }
+        return true;
+    }
+    case TimelineCommand::Create: {
+        OBJHANDLE ref = Vessel(e, e.vessel);
+        if (!ref) return false;
+        if (!sim::CreateVesselNear(e.other, e.className, ref, _V(e.x, e.y, e.z))) {
+            Fail(e, "cannot create " + e.other + ": " + sim::LastError());
+            return false;
+        }
+        return true;
+    }
+    case TimelineCommand::TimeAccel:
+        sim::SetTimeAcceleration(e.timeAccel);
+        return true;
+    case TimelineCommand::Atmosphere: {
+        OBJHANDLE v = Vessel(e, e.vessel);
+        if (!v) return false;
+        if (e.atmosphereOff)
+            sim::ClearAtmosphereOverride(v);
+        else
+            sim::SetAtmosphereOverride(v, e.pressure, e.airspeed);
+        return true;
+    }
+    case TimelineCommand::Trigger: {
+        OBJHANDLE v = Vessel(e, e.vessel);
+        if (!v) return false;
+        crew_.Find();
+        if (!crew_.trigger) {
+            Fail(e, "the crew add-on (Modules\\Zemo.dll) is not installed or lacks " ZEMO_TRIGGER_EXPORT);
+            return false;
+        }
+        // An area that is not active (the shelter's wake-up area while the
+        // crew are awake) ignores a walker standing in it: the run goes on.
+        if (!crew_.trigger(v, e.area)) {
+            char t[32];
+            snprintf(t, sizeof t, "%.2f", sim::SimTime());
+            fflush(stdout);
+            fprintf(stderr, "koba-sim: note: %s:%d: %s has no active action area %d; nothing triggered (at %s s)\n",
+                    timelineName_.c_str(), e.line, e.vessel.c_str(), e.area, t);
+        }
+        return true;
+    }
+    case TimelineCommand::Focus: {
+        OBJHANDLE v = Vessel(e, e.vessel);
+        if (!v) return false;
+        sim::SetFocus(v);
+        return true;
+    }
+    case TimelineCommand::Hud:
+        hudWanted = true;  // the frame is drawn at the end of the step
+        return true;
+    case TimelineCommand::Save:
+        if (!sim::SaveScenario(e.savePath.empty() ? e.text : e.savePath, e.text)) {
+            Fail(e, "cannot save: " + sim::LastError());
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+// The texts the focus vessel drew in this step, as the renderers take them.
+static std::vector<HudTextRecord> FrameRecords() {
+    std::vector<HudTextRecord> frame;
+    for (const sim::HudText &t : sim::HudFrame()) {
+        HudTextRecord r;
+        r.x = t.x;
+        r.y = t.y;
+        r.align = t.align;
+        r.color = t.color;
+        r.bkColor = t.bkColor;
+        r.bkMode = t.bkMode;
+        r.text = t.text;
+        frame.push_back(r);
+    }
+    return frame;
+}
+
+void Run::PrintHud() {
+    OBJHANDLE v = sim::HudFrameVessel();
+    HostVesselData *rec = v ? sim::Record(v) : nullptr;
+    if (!rec) return;
+    for (const HudTextRecord &r : FrameRecords()) sim::Transcript("hud", HudTranscriptText(rec->name, r));
+}
+
+// Appends v as n little-endian bytes.
+static void PutLE(std::string &out, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) out += (char)((v >> (8 * i)) & 0xFF);
+}
+
+// A plain 32-bit BI_RGB bitmap file of width x height pixels 0x00RRGGBB
+// given from the top row down; the file keeps its rows bottom-up, each
+// pixel as the bytes B, G, R, 0.
+static bool WriteBmp(const std::string &path, const std::vector<uint32_t> &pixels, int width, int height) {
+    if (width <= 0 || height <= 0 || pixels.size() != (size_t)width * (size_t)height) return false;
+    const uint32_t image = (uint32_t)pixels.size() * 4u, offset = 14 + 40;
+    std::string b;
+    b.reserve(offset + image);
+    b += "BM";
+    PutLE(b, offset + image, 4);  // file size
+    PutLE(b, 0, 4);               // two reserved words
+    PutLE(b, offset, 4);          // where the pixels start
+    PutLE(b, 40, 4);              // BITMAPINFOHEADER
+    PutLE(b, (uint32_t)width, 4);
+    PutLE(b, (uint32_t)height, 4);  // positive: bottom-up
+    PutLE(b, 1, 2);                 // planes
+    PutLE(b, 32, 2);                // bits a pixel
+    PutLE(b, 0, 4);                 // BI_RGB
+    PutLE(b, image, 4);
+    PutLE(b, 2835, 4);  // 72 dots an inch, in dots a metre
+    PutLE(b, 2835, 4);
+    PutLE(b, 0, 4);  // no palette
+    PutLE(b, 0, 4);
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) PutLE(b, pixels[(size_t)y * (size_t)width + (size_t)x] & 0x00FFFFFFu, 4);
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(b.data(), 1, b.size(), f) == b.size();
+    return fclose(f) == 0 && ok;
+}
+
+void Run::WriteSvg(long long second) {
+    OBJHANDLE v = sim::HudFrameVessel();
+    if (!v) v = sim::Focus();
+    HostVesselData *rec = v ? sim::Record(v) : nullptr;
+    if (!rec) return;
+    std::vector<HudTextRecord> frame = FrameRecords();
+    char caption[128];
+    snprintf(caption, sizeof caption, " at %.2f s", sim::SimTime());
+    std::string svg = HudFrameSvg(frame, opt_.hudWidth, opt_.hudHeight, rec->name + caption);
+    std::string path = (fs::path(hudDir) / HudFrameFileName(second)).string();
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f) return;
+    fwrite(svg.data(), 1, svg.size(), f);
+    fclose(f);
+    // Where the platform draws the frame itself (Windows, with GDI), its
+    // pixels go beside the picture.
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (sim::HudFramePixels(&pixels, &w, &h)) {
+        std::string bmp = path.substr(0, path.size() - 4) + ".bmp";
+        WriteBmp(bmp, pixels, w, h);
+    }
+}
+
+bool Run::IsShelter(const std::string &className) {
+    auto it = shelterClass_.find(className);
+    if (it != shelterClass_.end()) return it->second;
+    bool s = strcasecmp(ClassModule(root_, className).c_str(), kShelterModule) == 0;
+    shelterClass_[className] = s;
+    return s;
+}
+
+void Run::WriteTelemetry(double t) {
+    for (OBJHANDLE v : sim::Vessels()) {
+        HostVesselData *rec = sim::Record(v);
+        if (!rec) continue;
+        sim::Telemetry tm = sim::GetTelemetry(v);
+        TelemetryRow row;
+        row.time = t;
+        row.vessel = rec->name;
+        row.className = rec->className;
+        row.altitude = tm.altitude;
+        row.airspeed = tm.airspeed;
+        row.pressure = tm.pressure;
+        for (const BEACONLIGHTSPEC *b : rec->beacons)
+            if (b) row.lights += BeaconLetter(b->active, b->col ? b->col->x : 0, b->col ? b->col->y : 0, b->col ? b->col->z : 0);
+        row.shelter = IsShelter(rec->className);
+        if (row.shelter) row.state = ShelterStateFromLines(sim::SaveVesselLines(v));
+        std::string line = TelemetryLine(row);
+        fwrite(line.data(), 1, line.size(), telemetry_);
+    }
+}
+
+bool Run::Step() {
+    sim::BeginStep();
+    const double t = sim::SimTime();
+    const double due = t + 1e-9 * (t > 1 ? t : 1);
+    bool hudWanted = false;
+    while (next_ < events.size() && events[next_].time <= due) {
+        if (!Apply(events[next_], hudWanted)) {
+            sim::EndStep();
+            return false;
+        }
+        next_++;
+    }
+    sim::EndStep();
+    if (hudWanted) PrintHud();
+    const long long second = (long long)std::floor(due);
+    if (!hudDir.empty() && second > lastSvg_) {
+        WriteSvg(second);
+        lastSvg_ = second;
+    }
+    if (telemetry_ && second > lastTelemetry_) {
+        WriteTelemetry(t);
+        lastTelemetry_ = second;
+    }
+    return true;
+}
+
+int Run::Finish(int status) {
+    if (status == EXIT_DONE && !savePath.empty() && !sim::SaveScenario(savePath, saveLabel)) {
+        error_ = opt_.save + ": cannot save: " + sim::LastError();
+        status = EXIT_EVENT_FAILED;
+    }
+    if (telemetry_) fclose(telemetry_);
+    telemetry_ = nullptr;
+    fflush(stdout);
+    if (status != EXIT_DONE) fprintf(stderr, "koba-sim: %s\n", error_.c_str());
+    return status;
+}
+
+int Run::Play() {
+    const auto wallStart = std::chrono::steady_clock::now();
+    ProgressLine progress = opt_.progressInterval < 0 ? ProgressLine()
+                                                      : ProgressLine(opt_.progressInterval, opt_.progressInterval);
+    int status = EXIT_DONE;
+    const double endSlack = 1e-9 * (opt_.until > 1 ? opt_.until : 1);
+    while (sim::SimTime() < opt_.until - endSlack) {
+        if (!Step()) {
+            status = EXIT_EVENT_FAILED;
+            break;
+        }
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        if (progress.Due(wall)) {
+            fflush(stdout);
+            fprintf(stderr, "%s\n", ProgressLine::Text(sim::SimTime(), wall).c_str());
+        }
+    }
+    return Finish(status);
+}

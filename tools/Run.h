@@ -1,0 +1,73 @@
+// A run of koba-sim: the loaded world stepped with the timeline's events
+// applied at their steps, the HUD lines, pictures and telemetry written as
+// asked. `run` plays it to the end in one go; a live session steps the same
+// object one step at a time.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "addons/crew/CrewAddonControl.h"
+#include "sim/World.h"
+#include "tools/Options.h"
+#include "tools/Timeline.h"
+
+// Exit statuses of koba-sim.
+const int EXIT_DONE = 0;
+const int EXIT_EVENT_FAILED = 1;
+const int EXIT_BAD_INPUT = 2;
+
+// The crew add-on's steering exports, looked up in the loaded Zemo.dll the
+// first time a walker event needs them.
+struct CrewAddon {
+    bool looked = false;
+    ZemoSpawnWalkerFunc spawn = nullptr;
+    ZemoWalkToFunc walkTo = nullptr;
+    ZemoTriggerFunc trigger = nullptr;
+
+    void Find();
+};
+
+class Run {
+public:
+    // o and the strings are kept by reference/value for the run's lifetime;
+    // timelineName names the events' file in messages.
+    Run(const KobaSimOptions &o, const std::string &timelineName, const std::string &root);
+    ~Run();
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+
+    std::vector<TimelineEvent> events;  // firing order
+    std::string savePath, saveLabel, hudDir;
+
+    bool OpenTelemetry(const std::string &path);
+    // Steps up to --until, then Finish. Returns the exit status.
+    int Play();
+    // One step: the clock moves, the events now due are applied, the world
+    // moves, then the HUD lines, picture and telemetry row of the step.
+    // false when an event could not be carried out (the step is still ended).
+    bool Step();
+    // After the last step: the --save file, the telemetry closed, the error
+    // line on stderr for a failed run. Returns the exit status.
+    int Finish(int status);
+
+private:
+    bool Apply(const TimelineEvent &e, bool &hudWanted);
+    void Fail(const TimelineEvent &e, const std::string &what);
+    OBJHANDLE Vessel(const TimelineEvent &e, const std::string &name);
+    void PrintHud();
+    void WriteSvg(long long second);
+    void WriteTelemetry(double t);
+    bool IsShelter(const std::string &className);
+
+    const KobaSimOptions &opt_;
+    std::string timelineName_, root_;
+    std::string error_;
+    CrewAddon crew_;
+    FILE *telemetry_ = nullptr;
+    std::map<std::string, bool> shelterClass_;
+    size_t next_ = 0;                              // the first event not yet applied
+    long long lastSvg_ = -1, lastTelemetry_ = -1;  // simulated seconds written
+};
