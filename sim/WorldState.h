@@ -104,6 +104,10 @@ std::vector<std::unique_ptr<ModuleEntry>> &Modules();
 
 // Transcript lines held back while an input box callback runs.
 void HoldTranscript(bool hold);
+bool TranscriptHeld();
+std::vector<std::string> TakeHeldTranscript();  // the lines held back, and none left
+void WriteTranscriptLine(const std::string &line);  // a whole line, stamp and all
+std::string QuoteText(const std::string &s);  // in double quotes, " and \ escaped
 
 // Callbacks into a vessel: the world knows who is running and frees deleted
 // vessels only when no callback is running.

@@ -1,0 +1,146 @@
+// Time and stepping: the clock, a step's callbacks and HUD frame, time
+// acceleration, random numbers and the debug line.
+#include "sim/WorldState.h"
+
+#include <cstring>
+
+#include "sim/Platform.h"
+
+namespace sim {
+
+namespace {
+
+uint64_t SplitMix(uint64_t &state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+double MjdNow() {
+    WorldState &w = W();
+    double mjd0 = 51544.5;
+    for (auto &kv : w.environment) {
+        if (kv.first == "MJD") {
+            char *end = nullptr;
+            double d = strtod(kv.second.c_str(), &end);
+            if (end != kv.second.c_str()) mjd0 = d;
+        }
+    }
+    return mjd0 + w.simt / 86400.0;
+}
+
+void BeginStep() {
+    WorldState &w = W();
+    if (w.inStep) return;
+    w.inStep = true;
+    w.simdt = w.options.dt * w.warp;
+    w.simt += w.simdt;
+    w.syst += w.options.dt;
+    w.stampTime = w.simt;
+}
+
+void EndStep() {
+    WorldState &w = W();
+    if (!w.inStep) BeginStep();
+    double mjd = MjdNow();
+    std::vector<uint32_t> order;
+    order.reserve(w.vessels.size());
+    for (HostVesselData *v : w.vessels) {
+        order.push_back(v->handle);
+        v->forcesApplied.swap(v->forces);
+        v->forces.clear();
+    }
+    for (uint32_t h : order) {
+        HostVesselData *v = RecordOf(U32ToHandle(h));
+        if (!v || !v->iface2) continue;
+        CallbackScope scope(v);
+        v->iface2->clbkPreStep(w.simt, w.simdt, mjd);
+    }
+    MoveWorld(w.simdt);
+    for (uint32_t h : order) {
+        HostVesselData *v = RecordOf(U32ToHandle(h));
+        if (!v || !v->iface2) continue;
+        CallbackScope scope(v);
+        v->iface2->clbkPostStep(w.simt, w.simdt, mjd);
+    }
+    w.hudFrame.clear();
+    w.hudVessel = 0;
+    HostVesselData *f = RecordOf(U32ToHandle(w.focus));
+    // Every step has a frame, empty when the focus vessel draws none, so that
+    // the frame's pixels are always this step's.
+    if (w.canvas) w.canvas = platform::ClearCanvas(w.canvas);
+    if (f && f->iface2 && w.canvas) {
+        HUDPAINTSPEC hps;
+        hps.W = w.options.hudWidth;
+        hps.H = w.options.hudHeight;
+        hps.CX = hps.W / 2;
+        hps.CY = hps.H / 2;
+        hps.Scale = hps.H;
+        hps.Markersize = hps.H / 50;
+        const uint32_t handle = f->handle;
+        {
+            CallbackScope scope(f);
+            f->iface2->clbkDrawHUD(1, &hps, w.canvas);
+        }
+        w.hudVessel = RecordOf(U32ToHandle(handle)) ? handle : 0;
+    }
+    if (w.canvas) platform::CanvasTexts(w.canvas, &w.hudFrame);
+    CheckDebugLine();
+    w.inStep = false;
+    if (w.stepHook) w.stepHook();
+}
+
+void Step(int n) {
+    for (int i = 0; i < n; ++i) {
+        BeginStep();
+        EndStep();
+    }
+}
+
+double SimTime() { return W().simt; }
+
+double NextStepTime() {
+    WorldState &w = W();
+    return w.inStep ? w.simt : w.simt + w.options.dt * w.warp;
+}
+
+void SetTimeAcceleration(double warp) {
+    WorldState &w = W();
+    if (!(warp == warp)) return;  // NaN
+    if (warp < 1) warp = 1;
+    if (warp > 100000) warp = 100000;
+    if (warp == w.warp) return;
+    w.warp = warp;
+    char text[64];
+    snprintf(text, sizeof text, "%g", warp);
+    Transcript("timeaccel", text);
+}
+
+double NextRand() {
+    WorldState &w = W();
+    if (w.randNext < w.randQueue.size()) return w.randQueue[w.randNext++];
+    return (double)(SplitMix(w.rngState) >> 11) * (1.0 / 9007199254740992.0);
+}
+
+void PushRandValues(const std::vector<double> &values) {
+    WorldState &w = W();
+    w.randQueue.erase(w.randQueue.begin(), w.randQueue.begin() + w.randNext);
+    w.randNext = 0;
+    w.randQueue.insert(w.randQueue.end(), values.begin(), values.end());
+}
+
+void CheckDebugLine() {
+    WorldState &w = W();
+    size_t n = 0;
+    while (n < sizeof w.debug - 1 && w.debug[n]) ++n;
+    std::string now(w.debug, n);
+    if (now != w.debugShown) {
+        w.debugShown = now;
+        Transcript("debug", QuoteText(now));
+    }
+}
+
+}  // namespace sim
