@@ -1,6 +1,7 @@
 #include "state/SaveVarRegistry.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,14 @@ int ToInt(const char *text) {
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return (int)v;
+}
+
+// The decimal conversion of text into *out. A value that is not a finite
+// number (nan, inf, or beyond the range of a double) is refused and *out keeps
+// its value: taken, it would stay in the vessel and be saved back.
+void ReadDouble(const char *text, double *out) {
+    double v = strtod(text, 0);
+    if (std::isfinite(v)) *out = v;
 }
 
 }  // namespace
@@ -147,7 +156,7 @@ int SaveVarRegistry::ParseScenarioLine(char *line) {
         // as it is.
         size_t len = strlen(line);
         if (len > n && CopyText(saveVarText, sizeof saveVarText, line + n + 1)) {
-            if (namedVar[i]) *namedVar[i] = strtod(saveVarText, 0);
+            if (namedVar[i]) ReadDouble(saveVarText, namedVar[i]);
         }
         return 1;
     }
@@ -183,7 +192,7 @@ void SaveVarRegistry::ParseSaveVarText(char *text) {
             if (indexedType[index] == SAVEVAR_INT)
                 *(int *)var = ToInt(value);
             else if (indexedType[index] == SAVEVAR_DOUBLE)
-                *(double *)var = strtod(value, 0);
+                ReadDouble(value, (double *)var);
         }
         if (!comma) return;
         p += itemLen + 1;

@@ -22,7 +22,8 @@ ShuttlePB::ShuttlePB(OBJHANDLE hVessel, int flightmodel)
       o2StepUse(0.0),
       o2Rate(0.0004 / 6.0),
       cryoActive(0),
-      soundId(-1) {
+      soundId(-1),
+      crewStartResult(0) {
     // clbkSetClassCaps gives every member its real start value; these only
     // keep a vessel that is asked something before it from reading garbage.
     memset(message, 0, sizeof message);

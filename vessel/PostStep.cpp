@@ -106,5 +106,6 @@ void ShuttlePB::clbkPostStep(double simt, double simdt, double mjd) {
     verticalSpeed = air.y;
 
     crewManager.UpdateVersionNotice("KOBA");
+    if (crewManager.stateFlags != 3) keptCrew.Explain(crewStartResult);
     AddCrewDialog(0);
 }

@@ -3,7 +3,12 @@
 
 void ShuttlePB::clbkSaveState(FILEHANDLE scn) {
     SaveDefaultState(scn);
-    crewManager.SaveCrew(scn);
+    // Without a crew system the people of the scenario are not aboard, but
+    // their lines go back as they came.
+    if (crewManager.stateFlags == 3)
+        crewManager.SaveCrew(scn);
+    else
+        keptCrew.Write(scn);
     saveVars.SaveState(scn);
 }
 
@@ -12,6 +17,7 @@ void ShuttlePB::clbkLoadStateEx(FILEHANDLE scn, void *status) {
     while (oapiReadScenario_nextline(scn, line)) {
         if (!line) continue;
         if (crewManager.LoadCrewLine(line) == 1) continue;
+        if (crewManager.stateFlags != 3 && keptCrew.Keep(line) == 1) continue;
         if (saveVars.ParseScenarioLine(line) == 1) continue;
         ParseScenarioLineEx(line, status);
     }

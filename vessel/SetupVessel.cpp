@@ -6,7 +6,7 @@
 void ShuttlePB::SetupVessel() {
     // Crew system: roster, airlock box, EVA exit point, seats and the
     // uncryogenize area, which stays off until the crew sleeps.
-    crewManager.Init(GetHandle());
+    crewStartResult = crewManager.Init(GetHandle());
     ReadCrewAddonVersion();
     crewManager.DeclareAirlock(0, -1.0f, 1.0f, -1.0f, 3.0f, 1.0f, 2.5f);
     crewManager.SetEvaPlacement(_V(0, 1, 1.7), _V(0, 0, 0));

@@ -4,6 +4,7 @@
 #include "crew/CrewManager.h"
 #include "host/Host.h"
 #include "state/BeaconManager.h"
+#include "vessel/KeptCrewLines.h"
 #include "state/SaveVarRegistry.h"
 
 // State and texts of the add-crew dialog, handed to every input box as its
@@ -69,6 +70,8 @@ public:
     double o2Rate;
     int cryoActive;
     int soundId;
+    int crewStartResult;       // what the crew system's Init returned (1: started)
+    KeptCrewLines keptCrew;    // the scenario's crew while there is no crew system
 };
 
 // The air-conditioning loop that the sound add-on's stock sound 14 plays in

@@ -197,6 +197,13 @@ TEST_F(RegistryReadTest, LinesAndItems) {
         // Without a blank after the two chunk digits the value text starts
         // at the tenth character: "1<mark>1," sets index 1, not index 0.
         {"SAVEVAR001" + s + "1,", 1, 100, -0.2, 1, 0},
+        // Not a finite number: consumed, the variable keeps its value (the
+        // items after it are still read).
+        {"O2_TANK nan", 1, 100, -0.2, 0, 0},
+        {"O2_TANK -inf", 1, 100, -0.2, 0, 0},
+        {"O2_TANK 1e999", 1, 100, -0.2, 0, 0},
+        {"SAVEVAR00 0" + s + "nan,1" + s + "1,", 1, 100, -0.2, 1, 0},
+        {"SAVEVAR00 0" + s + "INF,", 1, 100, -0.2, 0, 0},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.line);

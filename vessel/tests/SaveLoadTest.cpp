@@ -1,6 +1,8 @@
 // The shelter's scenario block: what it writes and how a load restores it.
 #include <string>
 
+#include "crew/CrewAirlock.h"
+
 #include "vessel/tests/ShelterFixture.h"
 
 using namespace shelter_test;
@@ -173,4 +175,73 @@ TEST_F(SaveLoadTest, SaveLoadSaveGivesTheSameModuleLines) {
     OBJHANDLE h = sim::CreateVessel("Second", SHELTER_CLASS, opt);
     ASSERT_TRUE(h);
     EXPECT_EQ(ModuleLines(sim::As<ShuttlePB>(h)), saved);
+}
+
+// A shelter without a crew system cannot take its people aboard, but their
+// lines must survive the next save unchanged, and the debug line says why
+// nobody is aboard.
+TEST_F(SaveLoadTest, WithoutTheCrewAddonTheCrewLinesAreKept) {
+    // No Modules/ZEmo.dll in this root.
+    const std::vector<std::string> crew = {"ZEMOCREW Capt-Ann_Lee-35-70-80", "zemocrew -Bo-20-0-60",
+                                           "ZEMOCREW Geo-Dan_Lee-41-72-75"};
+    std::vector<std::string> lines = crew;
+    lines.push_back("O2_TANK 50.00");
+    ShuttlePB *v = CreateFromLines(lines);
+    ASSERT_TRUE(v);
+    EXPECT_NE(v->crewManager.stateFlags, 3);
+    EXPECT_EQ(v->crewAboard, 0);
+    EXPECT_DOUBLE_EQ(v->o2Level, 50.0);
+    std::vector<std::string> own = ModuleLines(v);
+    ASSERT_EQ(own.size(), 5u);
+    // Written back as read (the key in the case the module writes).
+    EXPECT_EQ(own[0], "ZEMOCREW Capt-Ann_Lee-35-70-80");
+    EXPECT_EQ(own[1], "ZEMOCREW -Bo-20-0-60");
+    EXPECT_EQ(own[2], "ZEMOCREW Geo-Dan_Lee-41-72-75");
+    EXPECT_EQ(own[3], "O2_TANK 50.00");
+
+    sim::Step();
+    EXPECT_STREQ(oapiDebugString(),
+                 "KOBA ERROR ZEMO 2.0 not properly initialised in your code. 3 crew not aboard (no crew add-on): "
+                 "kept in the scenario.");
+}
+
+TEST_F(SaveLoadTest, WithoutCrewLinesTheDebugLineIsTheModulesAlone) {
+    ShuttlePB *v = CreateFromLines({"O2_TANK 50.00"});
+    ASSERT_TRUE(v);
+    sim::Step();
+    EXPECT_STREQ(oapiDebugString(), "KOBA ERROR ZEMO 2.0 not properly initialised in your code.");
+}
+
+TEST_F(SaveLoadTest, KeptCrewLinesStopAtTheSeatsAndTakeOnlyTheKey) {
+    // Five people in a hand-edited file: a shelter with a crew system would
+    // take four, so four are kept; a longer key is another line.
+    ShuttlePB *v = CreateFromLines({"ZEMOCREW -A-20-70-60", "ZEMOCREW -B-20-70-60", "ZEMOCREWX -X-20-70-60",
+                                    "ZEMOCREW -C-20-70-60", "ZEMOCREW -D-20-70-60", "ZEMOCREW -E-20-70-60"});
+    ASSERT_TRUE(v);
+    std::vector<std::string> own = ModuleLines(v);
+    ASSERT_EQ(own.size(), 6u);
+    EXPECT_EQ(own[0], "ZEMOCREW -A-20-70-60");
+    EXPECT_EQ(own[3], "ZEMOCREW -D-20-70-60");
+    EXPECT_EQ(own[4], "O2_TANK 100.00");
+}
+
+// The 101st living shelter finds every crew airlock record taken: it keeps
+// its crew lines too, and says so.
+TEST_F(SaveLoadTest, TheShelterWithoutAnAirlockRecordKeepsItsCrew) {
+    InstallCrewAddon();
+    for (int i = 0; i < AIRLOCK_RECORDS; i++) {
+        sim::CreateOptions opt;
+        opt.lng = i * 0.001;
+        ASSERT_TRUE(Create("S" + std::to_string(i), opt)) << i;
+    }
+    sim::CreateOptions opt;
+    opt.lines = {"ZEMOCREW Capt-Ann_Lee-35-70-80"};
+    ShuttlePB *late = Create("Late", opt);
+    ASSERT_TRUE(late);
+    EXPECT_NE(late->crewManager.stateFlags, 3);
+    EXPECT_EQ(ModuleLines(late)[0], "ZEMOCREW Capt-Ann_Lee-35-70-80");
+    sim::Step();
+    EXPECT_STREQ(oapiDebugString(),
+                 "KOBA ERROR ZEMO 2.0 not properly initialised in your code. 1 crew not aboard (every crew airlock is "
+                 "in use): kept in the scenario.");
 }

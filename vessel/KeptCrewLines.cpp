@@ -1,0 +1,46 @@
+#include "vessel/KeptCrewLines.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char CREW_KEY[] = "ZEMOCREW";
+const int KEY_CHARS = 8;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+int KeptCrewLines::Keep(const char *line) {
+    if (!line || count >= KEPT_CREW_LINES) return 0;
+    if (strlen(line) < (size_t)KEY_CHARS || KOBA_STRNICMP(line, CREW_KEY, KEY_CHARS) != 0) return 0;
+    const char *p = line + KEY_CHARS;
+    if (*p && !IsBlank(*p)) return 0;  // another key that starts with ours
+    while (*p && IsBlank(*p)) p++;
+    size_t n = strlen(p);
+    while (n > 0 && IsBlank(p[n - 1])) n--;
+    if (n == 0 || n >= (size_t)KEPT_CREW_VALUE_SIZE) return 0;
+    memcpy(values[count], p, n);
+    values[count][n] = '\0';
+    count++;
+    return 1;
+}
+
+void KeptCrewLines::Write(FILEHANDLE scn) const {
+    if (!scn) return;
+    for (int i = 0; i < count; i++) oapiWriteScenario_string(scn, CREW_KEY, values[i]);
+}
+
+void KeptCrewLines::Explain(int crewStartResult) const {
+    if (count < 1) return;
+    char *line = oapiDebugString();
+    if (!line) return;
+    const char *why = crewStartResult == -999 ? "no crew add-on"
+                      : crewStartResult == -1 ? "every crew airlock is in use"
+                                              : "the crew system is not ready";
+    size_t used = 0;
+    while (used < (size_t)OAPI_DEBUG_STRING_SIZE - 1 && line[used]) used++;
+    snprintf(line + used, OAPI_DEBUG_STRING_SIZE - used, "%s%d crew not aboard (%s): kept in the scenario.",
+             used ? " " : "", count, why);
+}

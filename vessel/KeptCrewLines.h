@@ -1,0 +1,29 @@
+// The crew lines of a shelter that has no crew system (the crew add-on is
+// missing, or every crew airlock record belongs to another living vessel).
+// Nobody can be taken aboard then, but the people the scenario holds must not
+// vanish at the next save: their lines are kept as read and written back.
+#pragma once
+
+#include "host/Host.h"
+
+// As many people as the shelter seats; a working crew system takes no more.
+const int KEPT_CREW_LINES = 4;
+// A value word longer than the crew reader takes (399 characters) would be
+// refused by it anyway.
+const int KEPT_CREW_VALUE_SIZE = 400;
+
+class KeptCrewLines {
+public:
+    KeptCrewLines() : values(), count(0) {}
+
+    // Takes a ZEMOCREW line (key case ignored); 1 when it was kept.
+    int Keep(const char *line);
+    // Writes the kept lines back as "ZEMOCREW value", in the order read.
+    void Write(FILEHANDLE scn) const;
+    // Appends to the debug line why the kept people are not aboard; the
+    // reason is the crew system's start-up result (-999: no crew add-on).
+    void Explain(int crewStartResult) const;
+
+    char values[KEPT_CREW_LINES][KEPT_CREW_VALUE_SIZE];  // the text after the key
+    int count;
+};
