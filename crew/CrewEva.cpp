@@ -36,9 +36,13 @@ void FillTransferRecord(const char *crewName, int age, int pulse, int recordValu
     transferRecord.reserved2 = 0;
 }
 
-// True while a carrier of any vessel is still waiting to be taken in: the
-// one transfer file of the simulation then holds its member, and a new
-// transfer would overwrite it.
+// True while a carrier that can still be taken in is on its way (to any
+// vessel): the one transfer file of the simulation is then its member's, and
+// a new transfer would overwrite it. A crew vessel no scan will ever take in
+// (a walker, a carrier without its second point, or one addressed to a
+// vessel that is gone or has no airlock) holds nothing and stops nothing.
+// A carrier whose file is gone still counts: it is taken in under its own
+// name, and would read a new file as its own.
 bool CarrierOnItsWay() {
     unsigned long n = oapiGetVesselCount();
     for (unsigned long i = 0; i < n; i++) {
@@ -49,7 +53,15 @@ bool CarrierOnItsWay() {
         char name[96];
         memset(name, 0, sizeof(name));
         oapiGetObjectName(h, name, (int)sizeof(name) - 1);
-        if (strncmp(name, "ZEmoT", 5) == 0) return true;
+        if (strncmp(name, "ZEmoT", 5) != 0 || v->AttachmentCount(true) < 2) continue;
+        OBJHANDLE to = oapiGetObjectByName(name + 5);
+        VESSEL *receiver = to ? oapiGetVesselInterface(to) : 0;
+        if (!receiver) continue;
+        unsigned long points = receiver->AttachmentCount(false);
+        for (unsigned long p = 0; p < points; p++) {
+            PublishedAirlock lock;
+            if (ReadPublishedAirlock(receiver, p, &lock)) return true;
+        }
     }
     return false;
 }

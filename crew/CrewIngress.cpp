@@ -37,6 +37,20 @@ bool ReadTransferFile() {
     return ok;
 }
 
+// Body values of a person the crew add-on knows nothing about.
+const int UNKNOWN_AGE = 41;
+const int UNKNOWN_PULSE = 60;
+const int UNKNOWN_WEIGHT = 80;  // kg
+
+// Age, pulse and weight from a crew vessel's "Z-Em" point.
+void ReadBody(VESSEL *v, ATTACHMENTHANDLE point, CrewAirlock *rec) {
+    VECTOR3 pos, dir, rot;
+    v->GetAttachmentParams(point, pos, dir, rot);
+    rec->incomingAge = TruncToInt(pos.x);
+    rec->incomingPulse = TruncToInt(pos.y);
+    rec->incomingWeight = TruncToInt(pos.z);
+}
+
 // An accepted arrival: deleted at once when the record is set to, else kept
 // in incomingVessel for the CrewManager to remove.
 void TakeArrival(CrewAirlock &rec, OBJHANDLE arrival) {
@@ -74,35 +88,43 @@ int CrewAirlock::ScanForIncomingCrew() {
         oapiGetObjectName(h, objName, OBJECT_NAME_SIZE);
         objName[OBJECT_NAME_SIZE - 1] = '\0';
 
+        ATTACHMENTHANDLE last = v->GetAttachmentHandle(true, childPoints - 1);
+        bool bodyPoint = last && IdIs(v->GetAttachmentId(last), ZEMO_WALKER_ID);
+
         if (StartsWith(objName, "ZEmoT", 5)) {
+            // Another vessel's carrier: not ours, and no reason to stop
+            // looking at the crew vessels behind it.
             const char *own = vesselInterface->GetName();
-            if (!own || strcmp(objName + 5, own) != 0) return INCOMING_NONE;
-            // A carrier whose file cannot be read brings nobody we could
-            // name: it stays where it is, and a later scan tries again.
-            if (!ReadTransferFile()) return INCOMING_NONE;
-            HostRemoveFile(ZEMO_TRANSFER_FILE);
+            if (!own || strcmp(objName + 5, own) != 0) continue;
             memset(incomingName, 0, sizeof(incomingName));
-            CopyText(incomingName, sizeof(incomingName), transferRecord.crewName, 39);
-            incomingAge = transferRecord.age;
-            incomingPulse = transferRecord.pulse;
-            incomingWeight = transferRecord.weight;
+            if (ReadTransferFile()) {
+                CopyText(incomingName, sizeof(incomingName), transferRecord.crewName, 39);
+                incomingAge = transferRecord.age;
+                incomingPulse = transferRecord.pulse;
+                incomingWeight = transferRecord.weight;
+            } else {
+                // No whole file: the person still comes aboard, named after
+                // the carrier, with the body its "Z-Em" point carries, rather
+                // than wait in it for ever or arrive as whoever left before.
+                CopyText(incomingName, sizeof(incomingName), objName, 39);
+                incomingAge = UNKNOWN_AGE;
+                incomingPulse = UNKNOWN_PULSE;
+                incomingWeight = UNKNOWN_WEIGHT;
+                if (bodyPoint) ReadBody(v, last, this);
+            }
+            HostRemoveFile(ZEMO_TRANSFER_FILE);
             TakeArrival(*this, h);
             return INCOMING_TRANSFER;
         }
 
-        ATTACHMENTHANDLE last = v->GetAttachmentHandle(true, childPoints - 1);
-        if (!last || !IdIs(v->GetAttachmentId(last), ZEMO_WALKER_ID)) continue;
-        VECTOR3 pos, dir, rot;
-        v->GetAttachmentParams(last, pos, dir, rot);
+        if (!bodyPoint) continue;
         // The record holds the last walker seen, inside the box or not; only
         // one inside is taken.
         memset(incomingName, 0, sizeof(incomingName));
         CopyText(incomingName, sizeof(incomingName), v->GetName(), 39);
         for (char *c = incomingName; *c; c++)
             if (*c == '_') *c = ' ';
-        incomingAge = TruncToInt(pos.x);
-        incomingPulse = TruncToInt(pos.y);
-        incomingWeight = TruncToInt(pos.z);
+        ReadBody(v, last, this);
 
         VECTOR3 gWalker, gSelf, lWalker, lSelf;
         oapiGetGlobalPos(h, &gWalker);

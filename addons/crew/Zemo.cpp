@@ -43,6 +43,12 @@ bool SameNameLetter(char a, char b) {
     return a == b;
 }
 
+// A body value from an attachment point, as an int a scenario line reads back.
+int BoundedBody(double v) {
+    if (!(v > -1e6 && v < 1e6)) return 0;
+    return (int)v;
+}
+
 }  // namespace
 
 bool ZemoNameMatches(const char *recordName, const char *vesselName) {
@@ -123,7 +129,20 @@ void ZEmoVessel::clbkSetClassCaps(FILEHANDLE) {
 
 void ZEmoVessel::clbkSaveState(FILEHANDLE scn) {
     SaveDefaultState(scn);
-    if (IsCarrier()) return;
+    if (IsCarrier()) {
+        // Its sender's "Z-Em" point (after the class's own one) is what a
+        // receiving scan asks for: it must come back with the carrier.
+        unsigned long n = AttachmentCount(true);
+        ATTACHMENTHANDLE last = n >= 2 ? GetAttachmentHandle(true, n - 1) : nullptr;
+        if (AirlockIdIs(this, last, ZEMO_WALKER_ID)) {
+            VECTOR3 pos, dir, rot;
+            GetAttachmentParams(last, pos, dir, rot);
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "%d %d %d", BoundedBody(pos.x), BoundedBody(pos.y), BoundedBody(pos.z));
+            oapiWriteScenario_string(scn, "ZEMO_CARRIER", buf);
+        }
+        return;
+    }
     char buf[160];
     std::snprintf(buf, sizeof buf, "%d %d %d", age, pulse, weight);
     oapiWriteScenario_string(scn, "ZEMO_BODY", buf);
@@ -141,7 +160,11 @@ void ZEmoVessel::clbkLoadStateEx(FILEHANDLE scn, void *status) {
     while (oapiReadScenario_nextline(scn, line)) {
         if (!line) break;
         int a, p, w;
-        if (!std::strncmp(line, "ZEMO_BODY ", 10) && std::sscanf(line + 10, "%d %d %d", &a, &p, &w) == 3) {
+        if (IsCarrier() && !std::strncmp(line, "ZEMO_CARRIER ", 13) &&
+            std::sscanf(line + 13, "%d %d %d", &a, &p, &w) == 3) {
+            if (!carrierPoint)
+                carrierPoint = CreateAttachment(true, _V(a, p, w), _V(0, 0, 0), _V(0, 0, 0), ZEMO_WALKER_ID, false);
+        } else if (!std::strncmp(line, "ZEMO_BODY ", 10) && std::sscanf(line + 10, "%d %d %d", &a, &p, &w) == 3) {
             age = a;
             pulse = p;
             weight = w;

@@ -52,6 +52,7 @@ private:
     bool entering = false;
     ATTACHMENTHANDLE body = nullptr;
     ATTACHMENTHANDLE zem = nullptr;
+    ATTACHMENTHANDLE carrierPoint = nullptr;  // a loaded carrier's "Z-Em" point
     std::bitset<ACTION_AREA_RECORDS> triggered;  // areas triggered during the present stay
 };
 

@@ -84,19 +84,33 @@ void RescueShip::RemoveFirst() {
     Publish();
 }
 
-bool RescueShip::TakeInCarrier(OBJHANDLE carrier) {
+bool RescueShip::TakeInCarrier(OBJHANDLE carrier, VESSEL *c) {
     if (crewCount >= RESCUE_SEATS) return false;  // the person waits in the carrier
-    FILE *f = HostOpenFile(ZEMO_TRANSFER_FILE, "rb");
-    if (!f) return false;
     TransferRecord r;
-    size_t got = std::fread(&r, 1, sizeof r, f);
-    std::fclose(f);
-    if (got != sizeof r) return false;
-    r.crewName[sizeof r.crewName - 1] = 0;  // written by another module: bound it
-    const char *name = r.crewName;
-    if (!std::strncmp(name, "ZEmo_", 5)) name += 5;
-    if (!name[0] || !Printable(name)) return false;
-    if (!AddMember(name, r.age, r.pulse, r.weight)) return false;
+    size_t got = 0;
+    FILE *f = HostOpenFile(ZEMO_TRANSFER_FILE, "rb");
+    if (f) {
+        got = std::fread(&r, 1, sizeof r, f);
+        std::fclose(f);
+    }
+    bool added;
+    if (got == sizeof r) {
+        r.crewName[sizeof r.crewName - 1] = 0;  // written by another module: bound it
+        const char *name = r.crewName;
+        if (!std::strncmp(name, "ZEmo_", 5)) name += 5;
+        if (!name[0] || !Printable(name)) return false;
+        added = AddMember(name, r.age, r.pulse, r.weight);
+    } else {
+        // No whole file: rather than leave the person in the carrier for
+        // ever, take them in under the carrier's name, with the body its
+        // "Z-Em" point carries.
+        unsigned long n = c->AttachmentCount(true);
+        ATTACHMENTHANDLE last = c->GetAttachmentHandle(true, n - 1);
+        VECTOR3 pos = _V(41, 60, 80), dir, rot;
+        if (AirlockIdIs(c, last, ZEMO_WALKER_ID)) c->GetAttachmentParams(last, pos, dir, rot);
+        added = AddMember(GetName(), BoundedInt(pos.x), BoundedInt(pos.y), BoundedInt(pos.z));
+    }
+    if (!added) return false;
     HostRemoveFile(ZEMO_TRANSFER_FILE);
     oapiDeleteVessel(carrier, GetHandle());
     return true;
@@ -139,7 +153,7 @@ int RescueShip::TakeInArrivals() {
         oapiGetObjectName(h, name, (int)sizeof name - 1);
         name[sizeof name - 1] = 0;
         if (!std::strncmp(name, "ZEmoT", 5)) {
-            if (std::strcmp(name + 5, self) == 0 && TakeInCarrier(h)) return 2;
+            if (std::strcmp(name + 5, self) == 0 && TakeInCarrier(h, v)) return 2;
         } else if (TakeInWalker(h, v)) {
             return 1;
         }
@@ -149,6 +163,9 @@ int RescueShip::TakeInArrivals() {
 
 namespace {
 
+// A carrier some vessel can still take in: two child-side points, and
+// addressed to a live vessel that publishes an airlock. Nothing else holds
+// the transfer file.
 bool AnyCarrierWaiting() {
     unsigned long n = oapiGetVesselCount();
     for (unsigned long i = 0; i < n; ++i) {
@@ -158,7 +175,10 @@ bool AnyCarrierWaiting() {
         if (!cls || std::strncmp(cls, ZEMO_CLASS_NAME, 4) != 0) continue;
         char name[96] = {0};
         oapiGetObjectName(h, name, (int)sizeof name - 1);
-        if (!std::strncmp(name, "ZEmoT", 5)) return true;
+        if (std::strncmp(name, "ZEmoT", 5) != 0 || v->AttachmentCount(true) < 2) continue;
+        OBJHANDLE to = oapiGetObjectByName(name + 5);
+        AirlockPoint lock = {};
+        if (to && ReadAirlockPoint(oapiGetVesselInterface(to), lock)) return true;
     }
     return false;
 }

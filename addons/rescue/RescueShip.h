@@ -27,7 +27,7 @@ enum RescueSendResult {
     RESCUE_NO_AIRLOCK = -2,   // the docked vessel publishes no "ZEmo" point
     RESCUE_DOOR_CLOSED = -3,
     RESCUE_NO_SEAT = -4,
-    RESCUE_BUSY = -5,         // a carrier to that vessel is still on its way
+    RESCUE_BUSY = -5,         // a carrier that can still be taken in is on its way
     RESCUE_FAILED = -6        // the file or the carrier could not be made; nobody moved
 };
 
@@ -52,7 +52,7 @@ public:
 private:
     void Publish();
     void RemoveFirst();
-    bool TakeInCarrier(OBJHANDLE carrier);
+    bool TakeInCarrier(OBJHANDLE carrier, VESSEL *c);
     bool TakeInWalker(OBJHANDLE walker, VESSEL *w);
 
     RescueMember crew[RESCUE_SEATS];

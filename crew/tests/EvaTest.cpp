@@ -411,6 +411,44 @@ TEST_F(CrewEva, OneTransferAtATime) {
     EXPECT_EQ(crew->EvaCrewMember("Bob"), EVA_TRANSFERRED);
 }
 
+// Only a carrier that can still be taken in holds the one transfer file for
+// its member. A crew vessel that no scan will ever take in, or a walker, does
+// not stop the next transfer.
+TEST_F(CrewEva, LeftoversThatNoScanTakesInDoNotHoldTheFile) {
+    DockRescue();
+    MakeReadyVessel("Third", 1, 4, _V(0, 50, 0));
+    MakeVessel("Bare", _V(0, 60, 0));  // publishes no airlock
+    struct Case {
+        const char *name;
+        bool ownPointOnly;
+        bool blocks;
+    } cases[] = {
+        {"ZEmoTThird", true, false},      // only its own point
+        {"ZEmoTGone", false, false},      // addressed to a vessel that is not there
+        {"ZEmoTBare", false, false},      // addressed to a vessel without airlock
+        {"ZEmo_Walker", false, false},    // a walker standing outside
+        {"ZEmoTThird", false, true},      // on its way to a vessel that can take it in
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name + std::string(c.ownPointOnly ? " (own point only)" : ""));
+        OBJHANDLE left = MakeZemo(c.name, _V(0, 0, 40), !c.ownPointOnly);
+        ASSERT_NE(left, nullptr);
+        std::string member = "M" + std::to_string(++n);
+        ASSERT_EQ(crew->AddMember(member.c_str(), 30, 70, 80, ""), 1);
+        EXPECT_EQ(crew->EvaCrewMember(member.c_str()), c.blocks ? EVA_NOT_READY : EVA_TRANSFERRED);
+        EXPECT_EQ(sim::FindVessel("ZEmoTRescue") != nullptr, !c.blocks);
+        if (!c.blocks) {
+            TransferRecord t;
+            ASSERT_TRUE(ReadRecordFile(ZEMO_TRANSFER_FILE, &t));
+            EXPECT_EQ("ZEmo_" + member, t.crewName);
+            ASSERT_TRUE(sim::DeleteVessel(sim::FindVessel("ZEmoTRescue")));
+        }
+        ASSERT_TRUE(sim::DeleteVessel(left));
+        sim::Step(1);
+    }
+}
+
 // The docked vessel takes in only a carrier named "ZEmoT" + its exact name.
 // When the carrier's name would come out otherwise (blanks turned to '_', the
 // name cut to 38 characters, a suffix because the name is taken) nobody

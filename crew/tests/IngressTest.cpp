@@ -1,6 +1,6 @@
 // Crew coming aboard: the scan's box test, what it takes for a crew vessel,
-// carriers addressed here and elsewhere, name splitting, and arrivals that
-// must stay outside (full roster, unreadable transfer file).
+// carriers addressed here and elsewhere, name splitting, a carrier without a
+// readable transfer file, and arrivals that wait outside a full roster.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -272,47 +272,77 @@ TEST_F(CrewIngress, CarrierNameWithoutTerminatorIsBounded) {
     EXPECT_STREQ(crew->GetCrewName(0), std::string(25, 'A').c_str());
 }
 
-TEST_F(CrewIngress, CarrierAddressedElsewhereEndsTheScan) {
+// A carrier addressed to another vessel is not this vessel's to take, and
+// it does not hide the crew vessels behind it: one waiting for a vessel that
+// is full or asleep would otherwise stop every other vessel's scan.
+TEST_F(CrewIngress, CarrierAddressedElsewhereIsPassedBy) {
     Carrier("ZEmoTOther");             // first in the vessel list
     WalkerAt("ZEmo_Bob", kInBox);      // behind it
     WriteTransfer("ZEmo_Ann", 30, 70, 70);
-    EXPECT_EQ(Process(), 0);
-    EXPECT_EQ(crew->GetCrewCount(), 0);
-    EXPECT_NE(sim::FindVessel("ZEmo_Bob"), nullptr);
+    EXPECT_EQ(Process(), 1);
+    ASSERT_EQ(crew->GetCrewCount(), 1);
+    EXPECT_STREQ(crew->GetCrewName(0), "Bob");
+    EXPECT_NE(sim::FindVessel("ZEmoTOther"), nullptr);
     EXPECT_TRUE(FileExists(ZEMO_TRANSFER_FILE));  // not ours to consume
 
-    // A walker before such a carrier is found.
-    ASSERT_TRUE(StartCrewWorld());
-    h = MakeReadyVessel("Shelter", 1, 4);
-    crew = &TestVessel(h)->crew;
-    rec = &airlockTable[crew->airlockIndex];
-    WalkerAt("ZEmo_Bob", kInBox);
-    Carrier("ZEmoTOther");
-    EXPECT_EQ(Process(), 1);
+    // A carrier for us behind one for another vessel is found too.
+    Carrier("ZEmoTShelter");
+    EXPECT_EQ(Process(), 2);
+    EXPECT_STREQ(crew->GetCrewName(1), "Ann");
+    EXPECT_NE(sim::FindVessel("ZEmoTOther"), nullptr);
 }
 
-// Mended: a carrier whose file cannot be read is not taken in with whatever
-// the buffer held; it stays, and is taken once the file can be read.
-TEST_F(CrewIngress, CarrierWithoutReadableFileStaysOutside) {
-    Carrier("ZEmoTShelter");
-    memset(&transferRecord, 0, sizeof(transferRecord));
-    snprintf(transferRecord.crewName, sizeof(transferRecord.crewName), "ZEmo_Stale");
-    EXPECT_EQ(Process(), 0);  // no file
+// A crew vessel needs two child-side points; a carrier with only its own
+// point is not taken in, and its file stays where it is.
+TEST_F(CrewIngress, CarrierWithOnlyItsOwnPointIsNotTakenIn) {
+    MakeZemo("ZEmoTShelter", _V(0, 0, 40), false);
+    WriteTransfer("ZEmo_Ann", 30, 70, 70);
+    EXPECT_EQ(Process(), 0);
     EXPECT_EQ(crew->GetCrewCount(), 0);
     EXPECT_NE(sim::FindVessel("ZEmoTShelter"), nullptr);
+    EXPECT_TRUE(FileExists(ZEMO_TRANSFER_FILE));
+}
+
+// Mended: a carrier whose file cannot be read (none, or less than a whole
+// record) is neither taken in with whatever the buffer held nor left waiting
+// for ever: the person comes aboard under the carrier's name, with the body
+// values of its "Z-Em" point, and a short file is removed.
+TEST_F(CrewIngress, CarrierWithoutReadableFileBringsItsPersonUnderItsName) {
+    memset(&transferRecord, 0, sizeof(transferRecord));
+    snprintf(transferRecord.crewName, sizeof(transferRecord.crewName), "ZEmo_Stale");
+    transferRecord.age = 99;
+    MakeZemo("ZEmoTShelter", _V(0, 0, 40), true, 33, 71, 82);
+    EXPECT_EQ(Process(), 2);  // no file
+    ASSERT_EQ(crew->GetCrewCount(), 1);
+    EXPECT_STREQ(crew->GetCrewName(0), "Shelter");
+    EXPECT_STREQ(crew->GetCrewFunction(0), "");
+    EXPECT_EQ(crew->GetCrewAge(0), 33);
+    EXPECT_EQ(crew->GetCrewPulse(0), 71);
+    EXPECT_EQ(crew->members[0].weight, 82.0);
+    EXPECT_STREQ(crew->GetLastArrivedName(), "Shelter");
+    EXPECT_EQ(sim::FindVessel("ZEmoTShelter"), nullptr);
 
     // Half a record.
     FILE *f = HostOpenFile(ZEMO_TRANSFER_FILE, "wb");
     ASSERT_NE(f, nullptr);
     fwrite(&transferRecord, 50, 1, f);
     fclose(f);
-    EXPECT_EQ(Process(), 0);
-    EXPECT_EQ(crew->GetCrewCount(), 0);
-    EXPECT_NE(sim::FindVessel("ZEmoTShelter"), nullptr);
-
-    WriteTransfer("ZEmo_Ann", 30, 70, 70);
+    MakeZemo("ZEmoTShelter", _V(0, 0, 40), true, 44, 66, 55);
     EXPECT_EQ(Process(), 2);
-    EXPECT_STREQ(crew->GetCrewName(0), "Ann");
+    ASSERT_EQ(crew->GetCrewCount(), 2);
+    EXPECT_STREQ(crew->GetCrewName(1), "Shelter");
+    EXPECT_EQ(crew->GetCrewAge(1), 44);
+    EXPECT_FALSE(FileExists(ZEMO_TRANSFER_FILE));
+
+    // Two points of which the last is no "Z-Em": nothing to read the body
+    // from, so the crew add-on's values for a person it knows nothing about.
+    OBJHANDLE c = MakeZemo("ZEmoTShelter", _V(0, 0, 40), false);
+    sim::Interface(c)->CreateAttachment(true, _V(1, 2, 3), _V(0, 0, 1), _V(0, 1, 0), "Other", false);
+    EXPECT_EQ(Process(), 2);
+    ASSERT_EQ(crew->GetCrewCount(), 3);
+    EXPECT_EQ(crew->GetCrewAge(2), 41);
+    EXPECT_EQ(crew->GetCrewPulse(2), 60);
+    EXPECT_EQ(crew->members[2].weight, 80.0);
 }
 
 // Mended: with every seat taken an arrival is not deleted; it stays where it

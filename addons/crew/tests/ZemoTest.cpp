@@ -264,6 +264,38 @@ TEST_F(AddonZemo, CarrierOnlyWaitsAndHasOneChildPointOfItsOwn) {
     EXPECT_EQ(LineValue(c, "ZEMO_BODY"), "(none)");
 }
 
+// A carrier in flight keeps through a scenario what a receiving scan needs:
+// its "Z-Em" point with the sender's values, after its own point. One saved
+// without that point comes back without it.
+TEST_F(AddonZemo, CarrierKeepsItsPointThroughAScenario) {
+    OBJHANDLE c = sim::CreateVesselNear("ZEmoTLock1", "ZEmo", lock, _V(0, 1, 1.75));
+    ASSERT_NE(c, nullptr);
+    sim::Interface(c)->CreateAttachment(true, _V(35, 70, 82), _V(0, 0, 0), _V(0, 0, 0), ZEMO_WALKER_ID, false);
+    std::vector<std::string> lines = sim::SaveVesselLines(c);
+    EXPECT_EQ(LineValue(c, "ZEMO_CARRIER"), "35 70 82");
+    sim::DeleteVessel(c);
+    sim::CreateOptions o;
+    o.lines = lines;
+    OBJHANDLE again = sim::CreateVessel("ZEmoTLock1", "ZEmo", o);
+    ASSERT_NE(again, nullptr) << sim::LastError();
+    EXPECT_EQ(ChildPointIds(again), (std::vector<std::string>{"ZEmoBody", "Z-Em"}));
+    VECTOR3 p = LastChildPos(again);
+    EXPECT_EQ(p.x, 35);
+    EXPECT_EQ(p.y, 70);
+    EXPECT_EQ(p.z, 82);
+    RunSeconds(1.0);  // and it still only waits
+    EXPECT_EQ(ChildPointIds(again), (std::vector<std::string>{"ZEmoBody", "Z-Em"}));
+
+    OBJHANDLE bare = sim::CreateVesselNear("ZEmoTLock2", "ZEmo", lock, _V(0, 1, 1.75));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(LineValue(bare, "ZEMO_CARRIER"), "(none)");
+    o.lines = sim::SaveVesselLines(bare);
+    sim::DeleteVessel(bare);
+    OBJHANDLE bareAgain = sim::CreateVessel("ZEmoTLock2", "ZEmo", o);
+    ASSERT_NE(bareAgain, nullptr);
+    EXPECT_EQ(ChildPointIds(bareAgain), std::vector<std::string>{"ZEmoBody"});
+}
+
 // --- Steering exports ---------------------------------------------------------
 
 struct SpawnCase {

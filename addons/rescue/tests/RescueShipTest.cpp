@@ -154,9 +154,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Ignored{"ZEmoTRescue", true, true, "a shorter name"},
                       Ignored{"ZEmoTRescue12", true, true, "a longer name"},
                       Ignored{"ZEmoTrescue1", true, true, "letters in another case"},
-                      Ignored{"ZEmoTRescue1", false, true, "one child-side point: no crew vessel"},
-                      Ignored{"ZEmoTRescue1", true, false, "no file: nobody's data to take"}),
+                      Ignored{"ZEmoTRescue1", false, true, "one child-side point: no crew vessel"}),
     ADDON_CASE_NAMES);
+
+// A carrier whose file is missing or short does not wait for ever: its person
+// comes aboard under the carrier's name with the body of its "Z-Em" point,
+// and a short file is removed.
+TEST_F(AddonRescue, TakesInACarrierWithoutAWholeFileUnderTheCarriersName) {
+    OBJHANDLE s = Ship("Rescue1");
+    Carrier("ZEmoTRescue1", s);  // "Z-Em" (35, 70, 82), no file
+    sim::Step();
+    EXPECT_EQ(sim::FindVessel("ZEmoTRescue1"), nullptr);
+    EXPECT_EQ(Crew(s), std::vector<std::string>{"Rescue1-35-70-82"});
+
+    ASSERT_TRUE(sim::WriteRootFile("Config/ZEmotmpT.cfg", std::string(50, 'x')));
+    Carrier("ZEmoTRescue1", s);
+    sim::Step();
+    EXPECT_EQ(sim::FindVessel("ZEmoTRescue1"), nullptr);
+    EXPECT_EQ(Crew(s).size(), 2u);
+    EXPECT_FALSE(TransferFileExists());
+}
 
 TEST_F(AddonRescue, LeavesACarrierWaitingWhileEverySeatIsTaken) {
     std::vector<std::string> eight;
@@ -290,6 +307,21 @@ TEST_F(AddonRescueSend, NobodyAboardSendsNothing) {
     EXPECT_EQ(sim::PressKey(empty, KEY_E), 1);
     EXPECT_FALSE(TransferFileExists());
     EXPECT_EQ(sim::FindVessel("ZEmoTLock2"), nullptr);
+}
+
+// Only a carrier that can still be taken in holds the one transfer file: a
+// carrier without its second point, one addressed to a vessel that is gone,
+// or a walker standing outside does not stop a send.
+TEST_F(AddonRescueSend, LeftoversThatNoScanTakesInDoNotStopASend) {
+    OBJHANDLE other = Ship("Rescue2");
+    Carrier("ZEmoTRescue2", other, false);  // its own point only
+    Carrier("ZEmoTGone", other);
+    ASSERT_NE(sim::CreateVesselNear("ZEmo_Bob", "ZEmo", other, _V(0, 0, 30)), nullptr);
+    ASSERT_EQ(sim::DockVessels(ship, lock), 0);
+    EXPECT_EQ(Send(), 1);
+    EXPECT_NE(sim::FindVessel("ZEmoTLock1"), nullptr);
+    EXPECT_STREQ(ReadTransfer().crewName, "ZEmo_Capt-John Doe");
+    EXPECT_EQ(Crew(ship), std::vector<std::string>{"Bob-40-72-90"});
 }
 
 // Two ships of the class trade a member by the protocol alone.
