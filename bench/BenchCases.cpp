@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "crew/CrewAirlock.h"
 #include "crew/CrewInternal.h"
+#include "host/CrewAddon.h"
 #include "sim/SimTestSupport.h"
 #include "vessel/ShuttlePB.h"
 
@@ -18,19 +18,55 @@ namespace bench {
 namespace {
 
 const char *const SHELTER_CLASS = "KOBA_Bench";
+const char *const CREW_CLASS = "ZEmoBench";
 const char *const INFLATED = "SAVEVAR00 0\xA7" "2.00,1\xA7" "0,2\xA7" "0,";
-const std::vector<std::string> FOUR = {"ZEMOCREW Capt-Ann_Lee-42-70-70", "ZEMOCREW -Bob-35-70-80",
-                                       "ZEMOCREW -Carla-29-72-62", "ZEMOCREW Geo-Dan-51-66-85"};
+const char *const FOUR[4] = {"ZEMOCREW Capt-Ann_Lee-42-70-70", "ZEMOCREW -Bob-35-70-80",
+                             "ZEMOCREW -Carla-29-72-62", "ZEMOCREW Geo-Dan-51-66-85"};
+const double O2_START = 80.0;  // percent
 
-enum Case { NONE, POST_STEP, SCAN, HUD, SAVE, LOAD };
+// A crew vessel as the scan meets it: every one has its own child-side point;
+// a walker on its way in ("ZEmo_W...") also shows the "Z-Em" point with its
+// age, pulse and weight. It never moves: it stands where it was created.
+class BenchCrew : public VESSEL2 {
+public:
+    BenchCrew(OBJHANDLE h, int fmodel) : VESSEL2(h, fmodel) {}
+    void clbkSetClassCaps(FILEHANDLE) override {
+        SetSize(1.0);
+        CreateAttachment(true, _V(0, 0, 0), _V(0, 1, 0), _V(0, 0, 1), "ZEmoBody", false);
+        const char *n = GetName();
+        if (n && strncmp(n, "ZEmo_W", 6) == 0)
+            CreateAttachment(true, _V(35, 70, 80), _V(0, 0, 0), _V(0, 0, 0), ZEMO_WALKER_ID, false);
+    }
+};
+VESSEL *CrewInit(OBJHANDLE h, int fmodel) { return new BenchCrew(h, fmodel); }
+void CrewExit(VESSEL *v) { delete static_cast<BenchCrew *>(v); }
+
+enum Case { NONE, HARNESS, POST_STEP, SCAN, WORLD_STEP, HUD, SAVE, LOAD };
 Case current = NONE;
+std::vector<ShuttlePB *> shelters;  // the measured one first
 ShuttlePB *shelter = nullptr;
 CrewAirlock *airlock = nullptr;
-int scanVessels = 0;
-HUDPAINTSPEC hps = {1024, 768, 512, 384, 1.0, 10};
+HUDPAINTSPEC hps;
 HDC hudDc = nullptr;
+bool worstPage = false;
 std::vector<std::string> block;
-int loads = 0;
+int serial = 0;  // names of the vessels the cases create
+
+// Every case name, in the order of the table.
+const std::vector<std::string> NAMES = {
+    "harness",                      // RunOnce with nothing to run
+    "post-step-full",               // inflated, 4 aboard, no scan due
+    "post-step-seat",               // inflated, 3 aboard, no scan due
+    "scan-plain-1000",              // a due scan over 1000 plain vessels
+    "scan-plain-2000",              //   ... 2000: the difference is 1000 plain ones
+    "scan-standing-200",            // 1000 plain and 200 standing crew vessels
+    "scan-walkers-50",              // 1000 plain and 50 walkers outside the box
+    "world-99",                     // a step of 99 shelters with 10000 other vessels
+    "hud-status",                   // the status page on the world's canvas
+    "hud-worst",                    // the same with the reentry warning and a message
+    "save",                         // a shelter with 4 aboard saved
+    "load",                         // and created again from its lines
+};
 
 bool StartWorld(std::string *why) {
     static bool registered = false;
@@ -42,6 +78,8 @@ bool StartWorld(std::string *why) {
     if (!registered) {
         sim::RegisterModule("TarnKobaBench", ovcInit, ovcExit);
         sim::RegisterClass(SHELTER_CLASS, "TarnKobaBench");
+        sim::RegisterModule("ZEmoBench", CrewInit, CrewExit);
+        sim::RegisterClass(CREW_CLASS, "ZEmoBench");
         sim::RegisterPlainClass("TARN\\Bin\\KOBA_CargoLeft", 20.0, 1.5);
         sim::RegisterPlainClass("TARN\\Bin\\KOBA_CargoRight", 20.0, 1.5);
         sim::RegisterPlainClass("Plain", 1000.0, 2.0);
@@ -51,51 +89,95 @@ bool StartWorld(std::string *why) {
     return sim::WriteRootFile("Modules/ZEmo.dll", "stand-in\n") && sim::WriteRootFile("Meshes/ZEmo/ver.dtf", "2.0\n");
 }
 
-// An inflated shelter with four people aboard, awake, after its first steps.
-ShuttlePB *FourAboard() {
+// An inflated shelter with `aboard` people, awake, at lng degrees.
+ShuttlePB *Shelter(const std::string &name, int aboard, double lng) {
     sim::CreateOptions o;
-    o.lines = FOUR;
+    o.lng = lng;
+    for (int i = 0; i < aboard; ++i) o.lines.push_back(FOUR[i]);
     o.lines.push_back("O2_TANK 80.00");
     o.lines.push_back(INFLATED);
-    OBJHANDLE h = sim::CreateVessel("KOBA1", SHELTER_CLASS, o);
-    if (!h) return nullptr;
-    sim::SetFocus(h);
+    OBJHANDLE h = sim::CreateVessel(name, SHELTER_CLASS, o);
+    return h ? sim::As<ShuttlePB>(h) : nullptr;
+}
+
+// Vessels far from every shelter (0.01 degrees apart, 300 m on the Moon).
+bool AddVessels(int n, const std::string &prefix, const char *cls, std::string *why) {
+    for (int i = 0; i < n; i++) {
+        sim::CreateOptions o;
+        o.lng = 10.0 + 0.01 * (++serial % 10000);
+        o.lat = 0.01 * (serial / 10000);
+        if (!sim::CreateVessel(prefix + std::to_string(serial), cls, o)) {
+            *why = sim::LastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The shelters' first steps: covers off, lights on, the door open.
+bool Deploy(int aboard, std::string *why) {
+    sim::SetFocus(shelters[0]->GetHandle());
     sim::Step(20);
-    return sim::As<ShuttlePB>(h);
+    for (ShuttlePB *s : shelters)
+        if (s->crewAboard != aboard || s->crewAlive != aboard) {
+            *why = "a shelter without its crew: " + sim::LastError();
+            return false;
+        }
+    return true;
 }
 
 }  // namespace
 
+const std::vector<std::string> &CaseNames() { return NAMES; }
+
 bool SetUp(const std::string &name, std::string *why) {
     if (!StartWorld(why)) return false;
-    shelter = FourAboard();
-    if (!shelter || shelter->crewAboard != 4) {
-        *why = "no shelter with four aboard: " + sim::LastError();
+    shelters.clear();
+    worstPage = false;
+    current = NONE;
+    int aboard = name == "post-step-seat" ? 3 : name.compare(0, 5, "scan-") == 0 || name == "world-99" ? 2 : 4;
+    int count = name == "world-99" ? 99 : 1;
+    for (int i = 0; i < count; ++i) {
+        ShuttlePB *s = Shelter("KOBA" + std::to_string(i + 1), aboard, 0.002 * i);
+        if (!s) {
+            *why = "no shelter: " + sim::LastError();
+            return false;
+        }
+        shelters.push_back(s);
+    }
+    if (!Deploy(aboard, why)) return false;
+    shelter = shelters[0];
+    airlock = AirlockOf(shelter->crewManager);
+    if (!airlock || airlock->doorState != 1) {
+        *why = "the shelter's airlock is not open";
         return false;
     }
-    airlock = AirlockOf(shelter->crewManager);
-    scanVessels = 0;
-    if (name == "post-step") {
+
+    if (name == "harness") {
+        current = HARNESS;
+    } else if (name == "post-step-full" || name == "post-step-seat") {
         current = POST_STEP;
-        // A step without a scan: the scan timer never reaches its interval.
-        airlock->scanTimer = -1e12;
     } else if (name.compare(0, 5, "scan-") == 0) {
         current = SCAN;
-        int n = atoi(name.c_str() + 5);
-        // The world holds n vessels: the shelter, its two covers and plain ones.
-        for (int i = (int)sim::Vessels().size(); i < n; i++) {
-            sim::CreateOptions o;
-            o.lng = 0.0001 * i;
-            if (!sim::CreateVessel("V" + std::to_string(i), "Plain", o)) {
-                *why = sim::LastError();
-                return false;
-            }
-        }
-        scanVessels = (int)sim::Vessels().size();
-    } else if (name == "hud") {
+        int n = atoi(name.c_str() + name.rfind('-') + 1);
+        bool ok = name.compare(0, 11, "scan-plain-") == 0 ? AddVessels(n, "V", "Plain", why)
+                  : AddVessels(1000, "V", "Plain", why) &&
+                        (name.compare(0, 14, "scan-standing-") == 0 ? AddVessels(n, "ZEmo_S", CREW_CLASS, why)
+                                                                     : AddVessels(n, "ZEmo_W", CREW_CLASS, why));
+        if (!ok) return false;
+    } else if (name == "world-99") {
+        current = WORLD_STEP;
+        if (!AddVessels(9900, "V", "Plain", why) || !AddVessels(50, "ZEmo_S", CREW_CLASS, why) ||
+            !AddVessels(50, "ZEmo_W", CREW_CLASS, why))
+            return false;
+    } else if (name == "hud-status" || name == "hud-worst") {
         current = HUD;
-        hudDc = (HDC)1;  // whatever the stand-in takes; the canvas calls are subtracted
+        worstPage = name == "hud-worst";
         sim::Step(1);
+        if (!sim::StartHudFrame(&hps)) {
+            *why = "the world has no HUD canvas";
+            return false;
+        }
     } else if (name == "save") {
         current = SAVE;
     } else if (name == "load") {
@@ -105,10 +187,47 @@ bool SetUp(const std::string &name, std::string *why) {
         *why = "unknown case " + name;
         return false;
     }
+    Reset();
     return true;
 }
 
-int ScanVessels() { return scanVessels; }
+void Reset() {
+    for (ShuttlePB *s : shelters) s->o2Level = O2_START;
+    switch (current) {
+    case POST_STEP:
+        // A step without a scan: the scan timer never reaches its interval.
+        airlock->scanTimer = -1e12;
+        break;
+    case SCAN: {
+        airlock->scanTimer = 1.0;  // due now
+        // The vessel list changes before every scan, as when a walker is
+        // created or taken in: the last vessel is replaced by a new one.
+        unsigned long n = oapiGetVesselCount();
+        OBJHANDLE last = oapiGetVesselByIndex((int)n - 1);
+        char name[64] = {0};
+        oapiGetObjectName(last, name, (int)sizeof name - 1);
+        VESSEL *v = oapiGetVesselInterface(last);
+        std::string cls = v && v->GetClassName() ? v->GetClassName() : "Plain";
+        std::string prefix = std::string(name).substr(0, strcspn(name, "0123456789"));
+        sim::DeleteVessel(last);
+        std::string ignored;
+        AddVessels(1, prefix, cls.c_str(), &ignored);
+        break;
+    }
+    case HUD:
+        hudDc = sim::StartHudFrame(&hps);
+        shelter->messageTimer = 0;
+        shelter->reentryTemp = 0;
+        if (worstPage) {
+            shelter->reentryTemp = 523.46;
+            snprintf(shelter->MessageLine(), sizeof shelter->message, "%s \"%s\" aged %i entered into KOBA",
+                     "Capt", "Ann Lee", 42);
+        }
+        break;
+    default:
+        break;
+    }
+}
 
 void RunOnce() {
     switch (current) {
@@ -116,11 +235,13 @@ void RunOnce() {
         shelter->clbkPostStep(sim::SimTime(), 0.05, 60000.0);
         break;
     case SCAN:
-        airlock->scanTimer = 1.0;  // due now
         airlock->ScanForIncomingCrew();
         break;
+    case WORLD_STEP:
+        sim::Step(1);
+        break;
     case HUD:
-        shelter->clbkDrawHUD(0, &hps, hudDc);
+        shelter->clbkDrawHUD(1, &hps, hudDc);
         break;
     case SAVE:
         sim::SaveVesselLines(shelter->GetHandle());
@@ -128,55 +249,14 @@ void RunOnce() {
     case LOAD: {
         sim::CreateOptions o;
         o.lines = block;
-        OBJHANDLE h = sim::CreateVessel("Load" + std::to_string(++loads), SHELTER_CLASS, o);
+        OBJHANDLE h = sim::CreateVessel("Load" + std::to_string(++serial), SHELTER_CLASS, o);
         if (h) sim::DeleteVessel(h);
         break;
     }
+    case HARNESS:
     case NONE:
         break;
     }
-}
-
-double LongWait(double warp, long *steps, std::string *why) {
-    namespace fs = std::filesystem;
-    const char *built = getenv("KOBA_BENCH_ROOT");
-    sim::WorldOptions o;
-    // A copy: the run leaves its sound log in the root.
-    if (built && built[0]) {
-        o.root = sim::MakeTempRoot("longwait");
-        std::error_code ec;
-        fs::copy(built, o.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-        if (ec) o.root.clear();
-    }
-    o.dt = 1.0 / 60.0;  // 60 steps a second
-    if (o.root.empty() || !sim::ResetWorld(o)) {
-        *why = "no simulator root (KOBA_BENCH_ROOT): " + sim::LastError();
-        return 0;
-    }
-    sim::SetTranscriptSink([](const std::string &) {});
-    if (!sim::LoadScenario((fs::path(o.root) / "Scenarios" / "KOBA" / "The long wait.scn").string())) {
-        *why = sim::LastError();
-        return 0;
-    }
-    OBJHANDLE h = sim::FindVessel("KOBA1");
-    if (!h) {
-        *why = "the long wait has no KOBA1";
-        return 0;
-    }
-    ShuttlePB *v = sim::As<ShuttlePB>(h);
-    *steps = 0;
-    if (v->crewAlive != 4 || v->cryoActive != 1) {
-        *why = "the long wait does not start with four asleep (" + std::to_string(v->crewAlive) + " alive)";
-        return 0;
-    }
-    // Played as the user does: top acceleration, and again after the shelter
-    // drops to real time at the 10 % warning.
-    while (v->crewAlive > 0 && *steps < 10000000) {
-        if (oapiGetTimeAcceleration() < warp) sim::SetTimeAcceleration(warp);
-        sim::Step(1);
-        ++*steps;
-    }
-    return sim::SimTime();
 }
 
 }  // namespace bench

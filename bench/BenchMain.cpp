@@ -2,12 +2,12 @@
 //   koba_bench [benchmark options]      the timed cases
 //   koba_bench --count CASE N           runs CASE N times through
 //                                       koba_bench_once (for callgrind's
-//                                       --toggle-collect), then prints N
-//   koba_bench --long-wait WARP         plays the long wait, prints the wall time
+//                                       --toggle-collect), each run after a
+//                                       reset that is not counted
+//   koba_bench --cases                  the case names, one a line
 //   koba_bench --sizes                  sizes of the shelter and the module-wide tables
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,32 +21,23 @@
 
 // One run of the prepared case; callgrind counts what happens inside.
 extern "C" __attribute__((noinline)) void koba_bench_once() { bench::RunOnce(); }
+// Outside what is counted.
+extern "C" __attribute__((noinline)) void koba_bench_reset() { bench::Reset(); }
 
 namespace {
 
-void Case(benchmark::State &state, const char *name) {
+void Case(benchmark::State &state, const std::string &name) {
     std::string why;
     if (!bench::SetUp(name, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
-    for (auto _ : state) koba_bench_once();
-    state.counters["vessels"] = bench::ScanVessels();
-}
-
-void LongWait(benchmark::State &state) {
-    long steps = 0;
-    double simulated = 0;
-    std::string why;
+    // The reset is timed with the run: it is a few stores, except for the
+    // scan cases, whose times therefore include a vessel's creation.
     for (auto _ : state) {
-        simulated = bench::LongWait(100000.0, &steps, &why);
-        if (simulated == 0) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
+        koba_bench_reset();
+        koba_bench_once();
     }
-    state.counters["steps"] = (double)steps;
-    state.counters["days"] = simulated / 86400.0;
 }
 
 int Sizes() {
@@ -67,6 +58,10 @@ int Sizes() {
 
 int main(int argc, char **argv) {
     if (argc >= 2 && strcmp(argv[1], "--sizes") == 0) return Sizes();
+    if (argc >= 2 && strcmp(argv[1], "--cases") == 0) {
+        for (const std::string &n : bench::CaseNames()) printf("%s\n", n.c_str());
+        return 0;
+    }
     if (argc == 4 && strcmp(argv[1], "--count") == 0) {
         std::string why;
         if (!bench::SetUp(argv[2], &why)) {
@@ -74,30 +69,14 @@ int main(int argc, char **argv) {
             return 2;
         }
         long n = atol(argv[3]);
-        for (long i = 0; i < n; i++) koba_bench_once();
-        printf("%ld %d\n", n, bench::ScanVessels());
-        return 0;
-    }
-    if (argc == 3 && strcmp(argv[1], "--long-wait") == 0) {
-        long steps = 0;
-        std::string why;
-        auto t0 = std::chrono::steady_clock::now();
-        double simulated = bench::LongWait(atof(argv[2]), &steps, &why);
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (simulated == 0) {
-            fprintf(stderr, "koba_bench: %s\n", why.c_str());
-            return 2;
+        for (long i = 0; i < n; i++) {
+            koba_bench_reset();
+            koba_bench_once();
         }
-        printf("%.3f %ld %.1f\n", wall, steps, simulated / 86400.0);
+        printf("%ld\n", n);
         return 0;
     }
-    benchmark::RegisterBenchmark("post-step", Case, "post-step");
-    for (const char *n : {"scan-10", "scan-100", "scan-1000", "scan-10000"})
-        benchmark::RegisterBenchmark(n, Case, n);
-    benchmark::RegisterBenchmark("hud", Case, "hud");
-    benchmark::RegisterBenchmark("save", Case, "save");
-    benchmark::RegisterBenchmark("load", Case, "load");
-    benchmark::RegisterBenchmark("long-wait", LongWait)->Unit(benchmark::kMillisecond)->Iterations(1);
+    for (const std::string &n : bench::CaseNames()) benchmark::RegisterBenchmark(n.c_str(), Case, n);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

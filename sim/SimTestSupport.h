@@ -23,4 +23,9 @@ bool WriteRootFile(const std::string &relPath, const std::string &content);
 // Captures transcript lines into a vector for the rest of the test.
 std::vector<std::string> &CaptureTranscript();
 
+// The world's HUD canvas, emptied and set to the device defaults as at the
+// start of a frame (null without a world), and the paint spec a step hands
+// the focus vessel with it.
+HDC StartHudFrame(HUDPAINTSPEC *hps);
+
 }  // namespace sim

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sim/Platform.h"
 #include "sim/SimTestSupport.h"
+#include "sim/WorldState.h"
 
 namespace sim {
 
@@ -45,6 +47,19 @@ std::vector<std::string> &CaptureTranscript() {
     lines.clear();
     SetTranscriptSink([](const std::string &line) { lines.push_back(line); });
     return lines;
+}
+
+HDC StartHudFrame(HUDPAINTSPEC *hps) {
+    WorldState &w = W();
+    hps->W = w.options.hudWidth;
+    hps->H = w.options.hudHeight;
+    hps->CX = hps->W / 2;
+    hps->CY = hps->H / 2;
+    hps->Scale = hps->H;
+    hps->Markersize = hps->H / 50;
+    if (!w.canvas) return nullptr;
+    w.canvas = platform::ClearCanvas(w.canvas);
+    return w.canvas;
 }
 
 }  // namespace sim
