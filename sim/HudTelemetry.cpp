@@ -6,6 +6,18 @@
 
 namespace sim {
 
+HUDPAINTSPEC HudPaintSpec() {
+    const WorldOptions &o = W().options;
+    HUDPAINTSPEC hps;
+    hps.W = o.hudWidth;
+    hps.H = o.hudHeight;
+    hps.CX = hps.W / 2;
+    hps.CY = hps.H / 2;
+    hps.Scale = hps.H;
+    hps.Markersize = hps.H / 50;
+    return hps;
+}
+
 const std::vector<HudText> &HudFrame() { return W().hudFrame; }
 OBJHANDLE HudFrameVessel() { return U32ToHandle(W().hudVessel); }
 bool HudFramePixels(std::vector<uint32_t> *pixels, int *width, int *height) {

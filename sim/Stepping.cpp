@@ -73,13 +73,7 @@ void EndStep() {
     // the frame's pixels are always this step's.
     if (w.canvas) w.canvas = platform::ClearCanvas(w.canvas);
     if (f && f->iface2 && w.canvas) {
-        HUDPAINTSPEC hps;
-        hps.W = w.options.hudWidth;
-        hps.H = w.options.hudHeight;
-        hps.CX = hps.W / 2;
-        hps.CY = hps.H / 2;
-        hps.Scale = hps.H;
-        hps.Markersize = hps.H / 50;
+        HUDPAINTSPEC hps = HudPaintSpec();
         const uint32_t handle = f->handle;
         {
             CallbackScope scope(f);

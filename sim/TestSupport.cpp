@@ -51,12 +51,7 @@ std::vector<std::string> &CaptureTranscript() {
 
 HDC StartHudFrame(HUDPAINTSPEC *hps) {
     WorldState &w = W();
-    hps->W = w.options.hudWidth;
-    hps->H = w.options.hudHeight;
-    hps->CX = hps->W / 2;
-    hps->CY = hps->H / 2;
-    hps->Scale = hps->H;
-    hps->Markersize = hps->H / 50;
+    *hps = HudPaintSpec();
     if (!w.canvas) return nullptr;
     w.canvas = platform::ClearCanvas(w.canvas);
     return w.canvas;

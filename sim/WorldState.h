@@ -133,6 +133,8 @@ double NextRand();
 uint32_t NextObjectId();  // handle values of tanks, thrusters, ports, ...
 double MjdNow();
 std::string MeshName(MESHHANDLE mesh);  // "" for an unknown handle
+// What a step hands the focus vessel's clbkDrawHUD with the canvas (HudTelemetry.cpp).
+HUDPAINTSPEC HudPaintSpec();
 
 // Modules.
 ModuleEntry *FindModuleByFileName(const std::string &pathOrName);
