@@ -18,7 +18,7 @@ namespace {
 std::string Env(const char *name) {
     const char *v = getenv(name);
     if (v && *v) return v;
-    return strcmp(name, "KOBA_BIN") == 0 ? COCKPIT_KOBA_BIN : COCKPIT_KOBA_ROOT;
+    return strcmp(name, "KOBA_BIN") == 0 ? KOBA_BIN_PATH : KOBA_ROOT_PATH;
 }
 
 // Runs koba-sim with a timeline; returns its exit status and the transcript.

@@ -38,7 +38,7 @@ std::string Person(std::string s) {
 bool StartWorld(std::string *why, double dt) {
     namespace fs = std::filesystem;
     const char *built = getenv("KOBA_ROOT");
-    if (!built || !built[0]) built = KOBA_PROP_ROOT;
+    if (!built || !built[0]) built = KOBA_ROOT_PATH;
     if ( !fs::exists(fs::path(built) / "Modules" / "Zemo.dll") ||
         !fs::exists(fs::path(built) / "Modules" / "RescueShip.dll")) {
         *why = "the runnable root with the add-ons is not built (KOBA_ROOT)";
