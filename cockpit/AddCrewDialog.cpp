@@ -85,8 +85,11 @@ void ShuttlePB::AddCrewDialog(int command) {
         const int age = cockpit::ParseCrewAge(addCrewInput.addCrewAge);
         if (crewManager.AddMember(addCrewInput.addCrewName, age, 70, 70,
                                   addCrewInput.addCrewFunction) == 1) {
-            snprintf(MessageLine(), sizeof message, "Crew \"%.38s\" aged %i added to KOBA",
-                     addCrewInput.addCrewName, age);
+            // Named as the roster keeps the new member (the last slot), as
+            // every later message names them.
+            const char *kept = crewManager.GetCrewName(crewManager.GetCrewCount() - 1);
+            snprintf(MessageLine(), sizeof message, "Crew \"%.38s\" aged %i added to KOBA", kept ? kept : "",
+                     age);
             RecountCrew();
         } else {
             snprintf(MessageLine(), sizeof message, "ERROR: Crew not added (vessel full?)");

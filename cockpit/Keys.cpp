@@ -108,6 +108,16 @@ int ShuttlePB::clbkConsumeBufferedKey(DWORD key, bool down, char *kstate) {
     }
     case kKey5:
         if (crewAboard <= 0) return 0;
+        // No program to start: say so, and leave the door, the attitude
+        // control and the lights as they are.
+        if (destroyed == 1) {
+            snprintf(MessageLine(), sizeof message, "Error, KOBA destroyed, cryogenic program unavailable");
+            return 1;
+        }
+        if (inflateLevel < 1) {
+            snprintf(MessageLine(), sizeof message, "Error, KOBA still inflating, cryogenic program unavailable");
+            return 1;
+        }
         SetCryogenic(1);
         SetAttitudeMode(0);
         snprintf(MessageLine(), sizeof message, "Cryogenic in function,Have a nice sleep");

@@ -19,8 +19,9 @@ const char *AirConditioningSound(int cryoActive) {
 }
 
 void ShuttlePB::SetCryogenic(int on) {
-    // A folded or still inflating shelter has no cryogenic program.
-    if (inflateLevel < 1) return;
+    // A folded or still inflating shelter has no cryogenic program, and a
+    // wreck none any more: its lights, sound and wake-up area stay off.
+    if (inflateLevel < 1 || destroyed == 1) return;
     // Asleep the strobes turn red and the steady red light replaces the green
     // one; awake it is the other way round.
     const int asleep = on == 1 ? 1 : 0;
@@ -41,6 +42,8 @@ void ShuttlePB::DestroyVessel(const char *text) {
     snprintf(MessageLine(), sizeof message, "%s", text ? text : "");
     for (int id = 1; id <= 4; ++id) beacons.SetBeaconActive(id, false);
     crewManager.SetDoorState(0);
+    // Nobody outside can wake a wreck: walkers are not sent to its area.
+    crewManager.SetActionAreaActive(KOBA_UNCRYO_AREA, 0);
     SetMeshVisibilityMode(KOBA_MESH_SHELTER, MESHVIS_NEVER);
     SetMeshVisibilityMode(KOBA_MESH_BURNT, MESHVIS_ALWAYS);
     RecountCrew();
@@ -53,7 +56,8 @@ void ShuttlePB::DestroyVessel(const char *text) {
 
 void ShuttlePB::clbkDockEvent(int dock, OBJHANDLE mate) {
     (void)dock;
-    if (mate && cryoActive == 1) {
+    // A wreck stays shut and dark whoever docks.
+    if (mate && cryoActive == 1 && destroyed == 0) {
         SetCryogenic(0);
         crewManager.SetDoorState(1);
         SetAttitudeMode(RCS_ROT);

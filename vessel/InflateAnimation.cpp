@@ -24,6 +24,9 @@ MGROUP_TRANSFORM *inflateParts[4] = {0, 0, 0, 0};
 
 const char *const COVER_LEFT_CLASS = "TARN\\Bin\\KOBA_CargoLeft";
 const char *const COVER_RIGHT_CLASS = "TARN\\Bin\\KOBA_CargoRight";
+// m: a cover pushed off at the first step is still this close while the
+// shelter is folded (below -0.1, under 1.7 s later).
+const double COVER_REACH = 100.0;
 
 }  // namespace
 
@@ -84,4 +87,21 @@ void ShuttlePB::ReleaseCargoCovers() {
         }
     }
     cargoReleased = 1;
+}
+
+bool ShuttlePB::CoversNearby() {
+    VECTOR3 self;
+    oapiGetGlobalPos(GetHandle(), &self);
+    unsigned long n = oapiGetVesselCount();
+    for (unsigned long i = 0; i < n; ++i) {
+        OBJHANDLE h = oapiGetVesselByIndex((int)i);
+        VESSEL *v = h ? oapiGetVesselInterface(h) : 0;
+        const char *cls = v ? v->GetClassName() : 0;
+        if (!cls || (KOBA_STRICMP(cls, COVER_LEFT_CLASS) != 0 && KOBA_STRICMP(cls, COVER_RIGHT_CLASS) != 0)) continue;
+        VECTOR3 p;
+        oapiGetGlobalPos(h, &p);
+        double dx = p.x - self.x, dy = p.y - self.y, dz = p.z - self.z;
+        if (dx * dx + dy * dy + dz * dz < COVER_REACH * COVER_REACH) return true;
+    }
+    return false;
 }

@@ -7,7 +7,6 @@
 namespace {
 
 const double INFLATE_RATE = 0.06;      // per second
-const double COVER_RELEASE_BELOW = -0.1;
 const double O2_WARNING_LEVEL = 10.0;  // percent
 const double HEAT_PRESSURE_MIN = 0.01; // Pa
 const double HEAT_SHOWN_ABOVE = 10.0;
@@ -23,10 +22,22 @@ void ShuttlePB::clbkPostStep(double simt, double simdt, double mjd) {
     (void)mjd;
     const double dt = simdt;
 
-    if (destroyed == 1) return;
+    if (destroyed == 1) {
+        // The wreck's wake-up area is off; an event for it that came all the
+        // same is taken off the add-on's one event slot, where it would keep
+        // every other vessel's area from being reported. Nothing else moves.
+        crewManager.GetTriggeredActionArea();
+        return;
+    }
 
+    // A state saved while still folded comes back beside the covers it threw
+    // before it was saved, if it had taken its first step then.
+    if (loadedFolded == 1) {
+        loadedFolded = 0;
+        if (CoversNearby()) cargoReleased = 1;
+    }
     // A new shelter starts at -0.2, so the covers leave on its first step.
-    if (inflateLevel < COVER_RELEASE_BELOW) ReleaseCargoCovers();
+    if (inflateLevel < COVER_RELEASE_LEVEL) ReleaseCargoCovers();
 
     beacons.Update();
 
@@ -107,5 +118,6 @@ void ShuttlePB::clbkPostStep(double simt, double simdt, double mjd) {
 
     crewManager.UpdateVersionNotice("KOBA");
     if (crewManager.stateFlags != 3) keptCrew.Explain(crewStartResult);
-    AddCrewDialog(0);
+    // Not in the step of a crash either: nobody is put aboard a wreck.
+    if (destroyed == 0) AddCrewDialog(0);
 }

@@ -14,13 +14,20 @@ void ShuttlePB::clbkSaveState(FILEHANDLE scn) {
 
 void ShuttlePB::clbkLoadStateEx(FILEHANDLE scn, void *status) {
     char *line = 0;
+    bool savedState = false;
     while (oapiReadScenario_nextline(scn, line)) {
         if (!line) continue;
         if (crewManager.LoadCrewLine(line) == 1) continue;
         if (crewManager.stateFlags != 3 && keptCrew.Keep(line) == 1) continue;
-        if (saveVars.ParseScenarioLine(line) == 1) continue;
+        if (saveVars.ParseScenarioLine(line) == 1) {
+            if (KOBA_STRNICMP(line, "SAVEVAR", 7) == 0) savedState = true;
+            continue;
+        }
         ParseScenarioLineEx(line, status);
     }
+    // Saved before or after the first step, a folded shelter's lines are
+    // the same; the first step tells the two apart by the covers about it.
+    loadedFolded = savedState && inflateLevel < COVER_RELEASE_LEVEL ? 1 : 0;
 
     // A shelter that had started to inflate comes back lit with its door open.
     if (inflateLevel > 0) {
@@ -33,5 +40,7 @@ void ShuttlePB::clbkLoadStateEx(FILEHANDLE scn, void *status) {
     }
     RecountCrew();
     SetCryogenic(cryoActive);
+    // Asleep, the door is shut as key 5 shuts it: no walker comes in.
+    if (cryoActive == 1) crewManager.SetDoorState(0);
     if (destroyed == 1) DestroyVessel("destroyed, all aboard died");
 }

@@ -23,6 +23,7 @@ void ShuttlePB::SetupVessel() {
 
     DefineInflateAnimation();
     cargoReleased = 0;
+    loadedFolded = 0;
 
     // Four lights, all dark until the shelter has inflated: two green
     // strobes at the front, a steady green and a steady red at the back.

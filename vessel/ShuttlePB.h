@@ -20,6 +20,8 @@ struct AddCrewInput {
 const unsigned int KOBA_MESH_SHELTER = 0;
 const unsigned int KOBA_MESH_BURNT = 1;
 const int KOBA_UNCRYO_AREA = 55;
+// The covers leave while the inflation level is below this.
+const double COVER_RELEASE_LEVEL = -0.1;
 
 class ShuttlePB : public VESSEL2 {
 public:
@@ -41,6 +43,7 @@ public:
     void SetupVessel();
     void DefineInflateAnimation();
     void ReleaseCargoCovers();
+    bool CoversNearby();  // a cover vessel lies within reach of a first step's push
     void SetCryogenic(int on);
     void DestroyVessel(const char *text);
     void RecountCrew();
@@ -60,6 +63,7 @@ public:
     unsigned int inflateAnim;
     double inflateLevel;
     int cargoReleased;
+    int loadedFolded;  // 1: loaded folded from a saved state, covers not yet looked for
     SaveVarRegistry saveVars;
     int crewAboard;
     int crewAlive;

@@ -99,6 +99,14 @@ TEST_F(CockpitDialog, ThreeBoxesAddAMember) {
     EXPECT_EQ(ship->crewAlive, 1);
 }
 
+// The message names the member as the roster keeps them: 25 characters,
+// letters, digits and blanks, so that it matches every later message.
+TEST_F(CockpitDialog, MessageNamesTheMemberAsTheRosterKeepsThem) {
+    RunDialog("O'Brien-Smith Alexandra Maria", "42", "Doc");
+    EXPECT_STREQ(ship->crewManager.GetCrewName(0), "O Brien Smith Alexandra M");
+    EXPECT_STREQ(ship->message, "Crew \"O Brien Smith Alexandra M\" aged 42 added to KOBA");
+}
+
 TEST_F(CockpitDialog, AgeAsTypedHeldWithinFiveToHundred) {
     struct {
         const char *typed;

@@ -120,6 +120,39 @@ TEST_F(CockpitKeys, CryogenicProgramStarts) {
     EXPECT_EQ(ship->crewManager.doorState, 0);
 }
 
+// Mended: the program cannot start while the shelter still inflates, and a
+// wreck has none: key 5 says so and leaves the door, the attitude control,
+// the lights and the cryogenic state as they were.
+TEST_F(CockpitKeys, CryogenicProgramRefusedWhileInflatingOrDestroyed) {
+    ThreeAboard();
+    struct Case {
+        const char *why;
+        double inflateLevel;
+        int destroyed;
+        const char *message;
+    } cases[] = {
+        {"inflating", 0.5, 0, "Error, KOBA still inflating, cryogenic program unavailable"},
+        {"just below full inflation", 0.999, 0, "Error, KOBA still inflating, cryogenic program unavailable"},
+        {"destroyed", 2.0, 1, "Error, KOBA destroyed, cryogenic program unavailable"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        ship->inflateLevel = c.inflateLevel;
+        ship->destroyed = c.destroyed;
+        ship->crewManager.SetDoorState(1);
+        ship->SetAttitudeMode(RCS_ROT);
+        MarkMessage();
+        std::vector<bool> lights;
+        for (int slot = 1; slot <= 4; ++slot) lights.push_back(ship->beacons.specs[slot].active);
+        EXPECT_EQ(Press(K5), 1);
+        EXPECT_EQ(Message(), c.message);
+        EXPECT_EQ(ship->cryoActive, 0);
+        EXPECT_EQ(ship->crewManager.doorState, 1);
+        EXPECT_EQ(ship->GetAttitudeMode(), RCS_ROT);
+        for (int slot = 1; slot <= 4; ++slot) EXPECT_EQ(ship->beacons.specs[slot].active, lights[slot - 1]) << slot;
+    }
+}
+
 TEST_F(CockpitKeys, AddCrewKeyStartsTheDialogUnconsumed) {
     snprintf(ship->addCrewInput.addCrewName, sizeof ship->addCrewInput.addCrewName, "Half");
     ship->addCrewInput.addCrewStep = 4;

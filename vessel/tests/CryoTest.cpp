@@ -1,4 +1,6 @@
 // The cryogenic program, destruction and the wake-up on docking.
+#include <cstring>
+
 #include "sound/tests/FakeSonex.h"
 #include "vessel/tests/ShelterFixture.h"
 
@@ -217,4 +219,63 @@ TEST_F(CryoTest, DockingThroughTheHostWakesTheCrewAndUndockingDoesNot) {
     v->SetCryogenic(1);
     ASSERT_TRUE(sim::UndockVessel(other->GetHandle()));
     EXPECT_EQ(v->cryoActive, 1);
+}
+
+namespace {
+
+// The crew add-on's shared block, as its module would hold it.
+ActionAreaBlock wreckBlock;
+ActionAreaBlock *GetWreckBlock() { return &wreckBlock; }
+
+}  // namespace
+
+// Mended: a wreck stays dark and shut. Docking, its wake-up area, key 5 and
+// the cryogenic program itself change neither its lights, its sound, its
+// door nor its cryogenic state; its wake-up area is off, and an event for it
+// is taken off the add-on's one event slot, where it would keep every other
+// vessel's area from being reported.
+TEST_F(CryoTest, WreckStaysDarkAndShut) {
+    InstallCrewAddon();
+    ASSERT_TRUE(sim::WriteRootFile("Meshes/ZEmo/ver.dtf", "2.0\n"));
+    memset(&wreckBlock, 0, sizeof wreckBlock);
+    sim::RegisterNativeModule("Zemo.dll", {{ZEMO_ACTION_EXPORT, reinterpret_cast<void *>(&GetWreckBlock)}});
+    ShuttlePB *v = Inflated();
+    ASSERT_TRUE(v);
+    OBJHANDLE rescuer = sim::CreateVessel("Rescue", "Plain");
+    ASSERT_TRUE(rescuer);
+    ASSERT_EQ(v->crewManager.AddMember("Anna Berg", 34, 70, 60, "Capt"), 1);
+    v->RecountCrew();
+    ASSERT_EQ(sim::PressKey(v->GetHandle(), 0x06), 1);  // asleep: area 55 on, door closed
+    ActionArea *area = nullptr;
+    for (ActionArea &a : wreckBlock.records)
+        if (a.inUse == 1 && a.ownerVessel == HandleToU32(v->GetHandle()) && a.areaId == KOBA_UNCRYO_AREA) area = &a;
+    ASSERT_TRUE(area);
+    ASSERT_EQ(area->active, 1);
+    v->DestroyVessel("Gone");
+    EXPECT_EQ(area->active, 0);
+    v->SetAttitudeMode(RCS_NONE);
+    fake_sonex::Calls().clear();
+
+    auto expectShut = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(BeaconsOn(v), std::vector<bool>({false, false, false, false}));
+        EXPECT_EQ(v->crewManager.doorState, 0);
+        EXPECT_EQ(v->cryoActive, 1);
+        EXPECT_EQ(area->active, 0);
+        EXPECT_TRUE(fake_sonex::Calls().empty());
+        EXPECT_EQ(v->GetAttitudeMode(), RCS_NONE);
+    };
+    v->clbkDockEvent(0, rescuer);
+    expectShut("docking");
+    wreckBlock.eventVessel = HandleToU32(v->GetHandle());
+    wreckBlock.eventAreaId = KOBA_UNCRYO_AREA;
+    sim::Step();
+    expectShut("wake-up area");
+    EXPECT_EQ(wreckBlock.eventVessel, 0u);
+    EXPECT_EQ(sim::PressKey(v->GetHandle(), 0x06), 1);
+    expectShut("key 5");
+    EXPECT_STREQ(v->message, "Error, KOBA destroyed, cryogenic program unavailable");
+    v->SetCryogenic(0);
+    v->SetCryogenic(1);
+    expectShut("the program");
 }

@@ -265,6 +265,36 @@ TEST_F(CoverTest, ReleasedOnlyOnce) {
     EXPECT_EQ(sim::Vessels().size(), 3u);
 }
 
+// Mended: a state saved after the first step (inflation still saved as
+// -0.20) comes back beside the covers it threw, and throws no second pair; a
+// state saved before any step, with no covers about, throws them as a new
+// shelter does. The saved lines are the same in both cases.
+TEST_F(CoverTest, LoadedStateThrowsTheCoversOnlyIfTheyAreNotThere) {
+    ShuttlePB *first = Create("First");
+    ASSERT_TRUE(first);
+    std::vector<std::string> before = sim::SaveVesselLines(first->GetHandle());
+    sim::Step();
+    ASSERT_EQ(sim::Vessels().size(), 3u);
+    std::vector<std::string> after = sim::SaveVesselLines(first->GetHandle());
+    ASSERT_TRUE(sim::DeleteVessel(first->GetHandle()));
+
+    ShuttlePB *again = CreateFromLines(after);
+    ASSERT_TRUE(again);
+    EXPECT_DOUBLE_EQ(again->inflateLevel, -0.2);
+    sim::Step();
+    EXPECT_EQ(sim::Vessels().size(), 3u);  // the two covers of the first step and the shelter
+    EXPECT_EQ(again->cargoReleased, 1);
+    ASSERT_TRUE(sim::DeleteVessel(again->GetHandle()));
+
+    // Saved before its first step: no covers anywhere near.
+    for (OBJHANDLE h : sim::Vessels()) ASSERT_TRUE(sim::DeleteVessel(h));
+    ShuttlePB *fresh = CreateFromLines(before);
+    ASSERT_TRUE(fresh);
+    sim::Step();
+    EXPECT_EQ(sim::Vessels().size(), 3u);
+    EXPECT_EQ(fresh->cargoReleased, 1);
+}
+
 TEST_F(CoverTest, NotReleasedAtExactlyTheThreshold) {
     ShuttlePB *v = Create();
     ASSERT_TRUE(v);

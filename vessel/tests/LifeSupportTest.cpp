@@ -207,6 +207,12 @@ TEST_F(LifeSupportTest, ReentryHeating) {
         {0.01, 100000.0, 0.0, 0},
         // Just above it, a fast vessel: 1e5^3 x 1.5 x 0.00505 / 2.95e9 = 2567.8.
         {0.0101, 100000.0, 2567.7966, 1},
+        // At 1000 m/s, T = 0.75e9 p / 2950000128: p = T x 3.933333504 gives T.
+        // Just below and just above the limit of the display and of the shell.
+        {9.999 * 3.933333504, 1000.0, 0.0, 0},
+        {10.001 * 3.933333504, 1000.0, 10.001, 0},
+        {855.999 * 3.933333504, 1000.0, 855.999, 0},
+        {856.001 * 3.933333504, 1000.0, 856.001, 1},
     };
     for (const HeatCase &c : cases) {
         SCOPED_TRACE(c.pressure);
@@ -273,10 +279,10 @@ TEST_F(LifeSupportTest, CrashUsesThePreviousStepsVerticalSpeed) {
         v->AddCrewDialog(1);
         sim::Step();
         EXPECT_EQ(v->destroyed, c.destroyed);
-        // The step goes on after a crash: the new vertical speed is read and
-        // the dialog advances.
+        // The step goes on after a crash: the new vertical speed is read; the
+        // dialog advances only while the shelter is whole.
         EXPECT_DOUBLE_EQ(v->verticalSpeed, -0.5);
-        EXPECT_EQ(v->addCrewInput.addCrewStep, 2);
+        EXPECT_EQ(v->addCrewInput.addCrewStep, c.destroyed ? 1 : 2);
         if (c.destroyed) {
             EXPECT_STREQ(v->message, "Oooh no ! Crash - All crew aboard killed");
         }
@@ -295,4 +301,28 @@ TEST_F(LifeSupportTest, HardLandingDestroysOnTheNextStep) {
     sim::SetHorizonAirspeedOverride(v->GetHandle(), _V(0, 0, 0));
     sim::Step();
     EXPECT_EQ(v->destroyed, 1);
+}
+
+// Mended: the add-crew dialog does not advance while the shelter is
+// destroyed, not even in the step of the crash: a member whose function was
+// just accepted is not put aboard the wreck.
+TEST_F(LifeSupportTest, DialogAddsNobodyInTheStepOfTheCrash) {
+    InstallCrewAddon();
+    ASSERT_TRUE(sim::WriteRootFile("Meshes/ZEmo/ver.dtf", "2.0\n"));
+    ShuttlePB *v = Ready();
+    ASSERT_TRUE(v);
+    v->AddCrewDialog(1);
+    AddCrewInput &in = v->addCrewInput;
+    in.addCrewStep = 7;
+    snprintf(in.addCrewName, sizeof in.addCrewName, "Ann Lee");
+    snprintf(in.addCrewAge, sizeof in.addCrewAge, "42");
+    snprintf(in.addCrewFunction, sizeof in.addCrewFunction, "Doc");
+    sim::SetGroundContactOverride(v->GetHandle(), 1);
+    v->verticalSpeed = -5.0;
+    sim::Step();
+    EXPECT_EQ(v->destroyed, 1);
+    EXPECT_EQ(v->crewManager.GetCrewCount(), 0);
+    EXPECT_EQ(v->crewAboard, 0);
+    EXPECT_STREQ(v->message, "Oooh no ! Crash - All crew aboard killed");
+    EXPECT_EQ(in.addCrewStep, 7);
 }

@@ -110,6 +110,31 @@ TEST_F(SaveLoadTest, SleepingCrewStaysAsleep) {
     ExpectVec(*Beacon(v, 1).col, 1, 0, 0);
 }
 
+// Mended: a shelter loaded asleep is as shut to walkers as one put to sleep
+// with key 5: its door is closed, and the airlock it publishes says so.
+TEST_F(SaveLoadTest, SleepingCrewIsLoadedBehindAClosedDoor) {
+    InstallCrewAddon();
+    ASSERT_TRUE(sim::WriteRootFile("Meshes/ZEmo/ver.dtf", "2.0\n"));
+    ShuttlePB *v = CreateFromLines({"ZEMOCREW Capt-Ann-30-70-60",
+                                    "SAVEVAR00 0" + Mark() + "2.00,1" + Mark() + "1,2" + Mark() + "0,"});
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->cryoActive, 1);
+    EXPECT_EQ(v->crewManager.doorState, 0);
+    const sim::AttachmentRecord *point = nullptr;
+    for (const sim::AttachmentRecord &a : Rec(v)->attachments)
+        if (!a.toParent && a.label == ZEMO_AIRLOCK_ID) point = &a;
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->rot.x, 0.0);
+    // Awake, the same shelter comes back open.
+    ShuttlePB *awake = Create("Awake", [&] {
+        sim::CreateOptions o;
+        o.lines = {"SAVEVAR00 0" + Mark() + "2.00,1" + Mark() + "0,2" + Mark() + "0,"};
+        return o;
+    }());
+    ASSERT_TRUE(awake);
+    EXPECT_EQ(awake->crewManager.doorState, 1);
+}
+
 TEST_F(SaveLoadTest, AsleepButFoldedIsNotRestored) {
     // The program needs an inflated shelter: a folded one comes back awake.
     ShuttlePB *v = CreateFromLines({"SAVEVAR00 0" + Mark() + "-0.20,1" + Mark() + "1,"});
