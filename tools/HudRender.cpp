@@ -1,6 +1,9 @@
 #include "tools/HudRender.h"
 
+#include <cctype>
 #include <cstdio>
+
+#include "tools/Cp1252.h"
 
 const char *HudAlignName(unsigned align) {
     switch (align & 6u) {
@@ -45,25 +48,6 @@ std::string HudTranscriptText(const std::string &vessel, const HudTextRecord &t)
 
 namespace {
 
-// Code points of 0x80..0x9F in Windows-1252; 0 where the code page has none.
-const unsigned kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void AppendUtf8(std::string &out, unsigned cp) {
-    if (cp < 0x80) {
-        out += (char)cp;
-    } else if (cp < 0x800) {
-        out += (char)(0xC0 | (cp >> 6));
-        out += (char)(0x80 | (cp & 0x3F));
-    } else {
-        out += (char)(0xE0 | (cp >> 12));
-        out += (char)(0x80 | ((cp >> 6) & 0x3F));
-        out += (char)(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string Num(double v) {
     char buf[32];
     snprintf(buf, sizeof buf, "%.1f", v);
@@ -84,15 +68,8 @@ std::string Cp1252ToXmlText(const std::string &text) {
         case '\'': out += "&apos;"; continue;
         default: break;
         }
-        unsigned cp;
-        if (c < 0x20 || c == 0x7F)
-            cp = 0xFFFD;  // not allowed in XML text
-        else if (c < 0x80)
-            cp = c;
-        else if (c < 0xA0)
-            cp = kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : 0xFFFD;
-        else
-            cp = c;  // 0xA0..0xFF are Latin-1
+        unsigned cp = Cp1252CodePoint(c);
+        if (c < 0x20 || c == 0x7F || cp == 0) cp = 0xFFFD;  // not allowed in XML text, or undefined
         AppendUtf8(out, cp);
     }
     return out;
@@ -101,15 +78,18 @@ std::string Cp1252ToXmlText(const std::string &text) {
 std::string HudFrameSvg(const std::vector<HudTextRecord> &frame, int width, int height,
                         const std::string &caption) {
     // The simulator's HUD font is about one line height tall: the shelter
-    // spaces its lines H / 60 apart.
-    double fontSize = height / 60;
-    if (fontSize < 8) fontSize = 8;
+    // spaces its lines L = H / 60 apart, so a font of L never overlaps. A
+    // small HUD's lines would be too small to read: the picture is then drawn
+    // a whole number of times larger, until a line is 10 pixels or more.
+    const int lineHeight = height / 60;
+    const double fontSize = lineHeight > 0 ? lineHeight : 8;
+    const int scale = lineHeight > 0 && lineHeight < 10 ? (10 + lineHeight - 1) / lineHeight : 1;
     const double ascent = fontSize * 0.8;    // top of the text to its baseline
     const double advance = fontSize * 0.6;   // width of a monospace character
     std::string s;
     s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
-         std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
+    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width * scale) + "\" height=\"" +
+         std::to_string(height * scale) + "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
          "\" xml:space=\"preserve\">\n";
     s += "<title>" + Cp1252ToXmlText(caption) + "</title>\n";
     // The camera view behind the HUD: a dark sky over a dark grey ground.
@@ -137,8 +117,31 @@ std::string HudFrameSvg(const std::vector<HudTextRecord> &frame, int width, int 
     return s;
 }
 
-std::string HudFrameFileName(long long second) {
-    char buf[40];
-    snprintf(buf, sizeof buf, "hud-%06lld.svg", second);
+int HudFrameNameWidth(double until) {
+    int digits = 1;
+    for (double v = until; v >= 10 && digits < 30; v /= 10) digits++;
+    return digits;
+}
+
+std::string HudFrameFileName(double time, int width, const char *extension) {
+    char buf[80];
+    if (width < 1) width = 1;
+    if (width > 30) width = 30;
+    // The whole seconds zero-padded to width, then the two decimals.
+    snprintf(buf, sizeof buf, "hud-%0*.2f.%s", width + 3, time, extension);
     return buf;
+}
+
+bool IsHudFrameFileName(const std::string &name) {
+    if (name.compare(0, 4, "hud-") != 0) return false;
+    size_t i = 4, digits = 0;
+    while (i < name.size() && isdigit((unsigned char)name[i])) i++, digits++;
+    if (digits == 0) return false;
+    // Two decimals, or none: the names of whole seconds earlier versions wrote.
+    if (i + 3 < name.size() && name[i] == '.' && isdigit((unsigned char)name[i + 1]) &&
+        isdigit((unsigned char)name[i + 2]) && name[i + 3] == '.')
+        i += 3;
+    if (i >= name.size() || name[i] != '.') return false;
+    std::string ext = name.substr(i + 1);
+    return ext == "svg" || ext == "png" || ext == "bmp";
 }

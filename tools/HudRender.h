@@ -37,9 +37,21 @@ std::string Cp1252ToXmlText(const std::string &text);
 
 // The frame as an SVG picture of width x height pixels: a dark camera view
 // with the texts in their colours, monospace, at their positions and
-// alignments; an opaque text gets its background colour behind it.
+// alignments; an opaque text gets its background colour behind it. The
+// font is one line height (H / 60); a HUD with lines under 10 pixels is
+// drawn 2, 3, ... times larger so that its texts stay readable.
 std::string HudFrameSvg(const std::vector<HudTextRecord> &frame, int width, int height,
                         const std::string &caption);
 
-// The name of the picture of simulated second s: "hud-000012.svg".
-std::string HudFrameFileName(long long second);
+// The width of the whole seconds in the frame names of a run that ends at
+// until: its digits ("90" -> 2), so that every name of the run sorts by time.
+int HudFrameNameWidth(double until);
+
+// The name of the picture of the step at simulated time t: "hud-12.05.svg"
+// (width 2), "hud-0010510000.05.png" (width 10).
+std::string HudFrameFileName(double time, int width, const char *extension);
+
+// Whether name is one HudFrameFileName makes (.svg, .png or .bmp), or an
+// earlier version's "hud-000012.svg": the
+// frames of an earlier run in a HUD folder, removed before a run writes its own.
+bool IsHudFrameFileName(const std::string &name);

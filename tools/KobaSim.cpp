@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "sim/World.h"
 #include "tools/Options.h"
 #include "tools/RootFiles.h"
+#include "tools/Cp1252.h"
+#include "tools/HudRender.h"
+#include "tools/ScenarioList.h"
+#include "tools/SvgToPng.h"
 #include "tools/Run.h"
 #include "tools/Timeline.h"
 
@@ -46,6 +51,64 @@ std::string ExecutableDir(const char *argv0) {
     return fs::absolute(fs::path(argv0), ec).parent_path().string();
 }
 
+// A folder of koba-sim's own under the system's temporary folder, for the
+// files that come from standard input or go to standard output (the
+// simulator reads and saves scenarios as files); removed at the end.
+class TempDir {
+public:
+    ~TempDir() {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    // A path in the folder, made on first use; "" when it cannot be made.
+    std::string Path(const std::string &fileName) {
+        std::error_code ec;
+        if (dir_.empty()) {
+#if defined(_WIN32)
+            const unsigned long id = GetCurrentProcessId();
+#else
+            const unsigned long id = (unsigned long)getpid();
+#endif
+            dir_ = fs::temp_directory_path(ec) / ("koba-sim-" + std::to_string(id));
+            fs::create_directories(dir_, ec);
+            if (!fs::is_directory(dir_, ec)) return "";
+        }
+        return (dir_ / fileName).string();
+    }
+
+private:
+    fs::path dir_;
+};
+
+// Standard input copied into path.
+bool CopyStdinTo(const std::string &path) {
+    if (path.empty()) return false;
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    bool ok = true;
+    while ((n = fread(buf, 1, sizeof buf, stdin)) > 0) ok = ok && fwrite(buf, 1, n, f) == n;
+    return fclose(f) == 0 && ok;
+}
+
+std::string Joined(const std::vector<std::string> &places) {
+    std::string s;
+    for (size_t i = 0; i < places.size(); i++) s += (i == 0 ? "" : i + 1 == places.size() ? " and " : ", ") + places[i];
+    return s;
+}
+
+bool CopyToStdout(const std::string &path) {
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) fwrite(buf, 1, n, stdout);
+    fclose(f);
+    fflush(stdout);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -70,21 +133,56 @@ int main(int argc, char **argv) {
     if (!fs::is_directory(fs::path(root) / "Config", ec) && RootFileNoCase(root, "Config").empty())
         return BadInput((opt.root.empty() ? root : opt.root) + ": expected a simulator root folder with Config/");
 
-    std::string scenario = FindScenario(opt.scenario, root, cwd);
-    if (scenario.empty())
-        return BadInput(opt.scenario + ": expected a scenario file (looked in " + root + "/Scenarios, " + root +
-                        "/Scenarios/KOBA and the working directory)");
+    if (opt.mode == KobaSimOptions::MODE_LIST) {
+        fputs(ScenarioListText(ListScenarios(root)).c_str(), stdout);
+        return EXIT_DONE;
+    }
+
+    TempDir temp;
+    std::string scenario;
+    bool byName = false;  // found by a lookup rather than given as the file itself
+    if (opt.scenario == "-") {
+        scenario = temp.Path("stdin.scn");
+        if (!CopyStdinTo(scenario)) return BadInput("-: expected a scenario on standard input that can be kept in a file");
+    } else {
+        std::vector<std::string> looked;
+        scenario = FindScenario(opt.scenario, root, cwd, &looked);
+        if (scenario.empty())
+            return BadInput(opt.scenario + ": expected a scenario file; looked in " + Joined(looked));
+        byName = scenario != AbsoluteAgainst(cwd, opt.scenario);
+    }
 
     std::vector<TimelineEvent> events;
-    if (!opt.timeline.empty()) {
-        std::ifstream in(AbsoluteAgainst(cwd, opt.timeline), std::ios::binary);
-        if (!in) return BadInput(opt.timeline + ": expected a readable timeline file");
-        if (!ParseTimeline(opt.timeline, in, events, err)) return BadInput(err);
+    std::string timelineName = opt.timeline;  // in messages: as typed, or the file found
+    std::string timelinePath;
+    if (opt.timeline == "-") {
+        if (!ParseTimeline("-", std::cin, events, err)) return BadInput(err);
+    } else if (!opt.timeline.empty()) {
+        std::vector<std::string> looked;
+        timelinePath = FindRootFile(opt.timeline, ".tml", root, cwd, &looked);
+        if (timelinePath.empty())
+            return BadInput(opt.timeline + ": expected a readable timeline file; looked in " + Joined(looked));
+        if (timelinePath != AbsoluteAgainst(cwd, opt.timeline)) byName = true;
+    } else if (!opt.noTimeline && opt.scenario != "-") {
+        // The scenario's own timeline, NAME.tml beside NAME.scn.
+        fs::path sibling = fs::path(scenario).replace_extension(".tml");
+        if (fs::is_regular_file(sibling, ec)) {
+            timelinePath = sibling.string();
+            timelineName = timelinePath;
+            byName = true;
+        }
     }
+    if (!timelinePath.empty()) {
+        std::ifstream in(timelinePath, std::ios::binary);
+        if (!in) return BadInput(timelineName + ": expected a readable timeline file");
+        if (!ParseTimeline(timelineName, in, events, err)) return BadInput(err);
+    }
+    KobaSimOptions runOpt = opt;
+    if (!opt.untilGiven) runOpt.until = TimelineEndTime(events) >= 0 ? TimelineEndTime(events) : 60.0;
     // What a timeline needs of the root is known before the run: the classes
     // it creates and the crew add-on its walkers come from.
     for (const TimelineEvent &e : events) {
-        std::string where = opt.timeline + ":" + std::to_string(e.line) + ": ";
+        std::string where = timelineName + ":" + std::to_string(e.line) + ": ";
         if (e.command == TimelineCommand::Create && RootFileNoCase(root, "Config/" + e.className + ".cfg").empty())
             return BadInput(where + "expected a vessel class of the root (Config/" + e.className +
                             ".cfg), got '" + e.className + "'");
@@ -102,46 +200,85 @@ int main(int argc, char **argv) {
     wo.hudWidth = opt.hudWidth;
     wo.hudHeight = opt.hudHeight;
     if (!sim::ResetWorld(wo)) return BadInput(root + ": " + sim::LastError());
-    if (opt.quiet) sim::SetTranscriptSink([](const std::string &) {});
     if (!sim::CheckScenario(scenario)) return BadInput(sim::LastError());
 
-    // The simulator runs in the root: resolve the user's paths first.
+    // The simulator runs in the root: the user's relative output paths go
+    // under the output folder, resolved before the run.
     for (TimelineEvent &e : events)
-        if (e.command == TimelineCommand::Save) e.savePath = AbsoluteAgainst(cwd, e.text);
+        if (e.command == TimelineCommand::Save) e.savePath = OutputPath(cwd, opt.outDir, e.text);
+    const std::string savePath = OutputPath(cwd, opt.outDir, opt.save);
+    const std::string telemetryPath = OutputPath(cwd, opt.outDir, opt.telemetry);
     // Output files may name folders that do not exist yet: they are made, as
     // the HUD folder is. A folder that cannot be made stops the run before it starts.
-    for (const std::string *p : {&opt.save, &opt.telemetry}) {
-        if (p->empty()) continue;
-        fs::path parent = fs::path(AbsoluteAgainst(cwd, *p)).parent_path();
+    for (const std::string *p : {&savePath, &telemetryPath}) {
+        if (p->empty() || *p == "-") continue;
+        fs::path parent = fs::path(*p).parent_path();
         fs::create_directories(parent, ec);
-        if (!fs::is_directory(parent, ec)) return BadInput(*p + ": expected a file in a folder that can be made");
+        if (!fs::is_directory(parent, ec))
+            return BadInput((p == &savePath ? opt.save : opt.telemetry) + ": expected a file in a folder that can be made");
     }
     for (TimelineEvent &e : events) {
         if (e.command != TimelineCommand::Save) continue;
         fs::path parent = fs::path(e.savePath).parent_path();
         fs::create_directories(parent, ec);
         if (!fs::is_directory(parent, ec))
-            return BadInput(opt.timeline + ":" + std::to_string(e.line) + ": expected a file in a folder that can be made, got '" +
-                            e.text + "'");
+            return BadInput(timelineName + ":" + std::to_string(e.line) +
+                            ": expected a file in a folder that can be made, got '" + e.text + "'");
     }
-    std::string hudDir = AbsoluteAgainst(cwd, opt.hudDir);
+    std::string hudDir = OutputPath(cwd, opt.outDir, opt.hudDir);
+    const std::string rsvg = opt.hudFormat == "svg" ? std::string() : FindRsvgConvert();
+    if (opt.hudFormat != "svg" && rsvg.empty())
+        return BadInput("--hud-format " + opt.hudFormat + ": expected rsvg-convert on the PATH (or --hud-format svg)");
     if (!hudDir.empty()) {
         fs::create_directories(hudDir, ec);
         if (!fs::is_directory(hudDir, ec)) return BadInput(opt.hudDir + ": expected a folder that can be made");
+        // Pictures of an earlier run would mix with this run's: only koba-sim's
+        // own frame names are removed, nothing else in the folder.
+        std::vector<fs::path> stale;
+        for (fs::directory_iterator it(hudDir, ec), end; !ec && it != end; it.increment(ec))
+            if (IsHudFrameFileName(it->path().filename().string()) && it->is_regular_file(ec)) stale.push_back(it->path());
+        for (const fs::path &p : stale) fs::remove(p, ec);
     }
 
-    Run run(opt, opt.timeline, root);
+    // "--save -": saved into a file of its own, then copied to standard output.
+    const std::string saveTo = savePath == "-" ? temp.Path("saved.scn") : savePath;
+    if (savePath == "-" && saveTo.empty()) return BadInput("--save -: expected a temporary folder to save into first");
+
+    Run run(runOpt, timelineName, root);
     run.events = events;
-    run.savePath = AbsoluteAgainst(cwd, opt.save);
+    run.savePath = saveTo;
     run.saveLabel = opt.save;
     run.hudDir = hudDir;
-    if (!opt.telemetry.empty() && !run.OpenTelemetry(AbsoluteAgainst(cwd, opt.telemetry)))
+    run.rsvgConvert = rsvg;
+    if (!telemetryPath.empty() && !run.OpenTelemetry(telemetryPath))
         return BadInput(opt.telemetry + ": expected a file that can be written");
 
+    // The module's texts and the scenario's names are Windows-1252; the
+    // transcript is UTF-8 on every platform.
+    if (opt.quiet)
+        sim::SetTranscriptSink([](const std::string &) {});
+    else
+        sim::SetTranscriptSink([](const std::string &line) {
+            std::string text = Cp1252ToUtf8(line);
+            text += '\n';
+            fwrite(text.data(), 1, text.size(), stdout);
+            fflush(stdout);
+        });
+    if (byName && !opt.quiet) {
+        char until[48];
+        snprintf(until, sizeof until, " until %.2f s", runOpt.until);
+        fprintf(stderr, "koba-sim: playing %s%s%s\n", scenario.c_str(),
+                timelinePath.empty() ? "" : (" with " + timelinePath).c_str(), until);
+    }
     if (!sim::LoadScenario(scenario)) {
         fflush(stdout);
         fprintf(stderr, "koba-sim: %s\n", sim::LastError().c_str());
         return EXIT_EVENT_FAILED;
     }
-    return run.Play();
+    int status = run.Play();
+    if (status == EXIT_DONE && savePath == "-" && !CopyToStdout(saveTo)) {
+        fprintf(stderr, "koba-sim: -: cannot copy the saved scenario to standard output\n");
+        status = EXIT_EVENT_FAILED;
+    }
+    return status;
 }

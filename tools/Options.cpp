@@ -9,29 +9,43 @@
 #include <strings.h>
 #include <vector>
 
+#include "tools/RootFiles.h"
+
 namespace fs = std::filesystem;
 
+const char kDefaultOutDir[] = "out";
+
 const char *KobaSimUsage() {
-    return "usage: koba-sim run SCENARIO [--timeline FILE] [--until SECONDS] [--dt SECONDS]\n"
-           "                    [--seed N] [--root DIR] [--save FILE] [--hud-dir DIR]\n"
-           "                    [--hud-size WxH] [--telemetry FILE.csv] [--quiet]\n"
-           "                    [--progress SECONDS]\n"
+    return "usage: koba-sim run SCENARIO [--timeline FILE | --no-timeline] [--until SECONDS]\n"
+           "                    [--dt SECONDS] [--seed N] [--root DIR] [--out DIR] [--save FILE]\n"
+           "                    [--hud-dir DIR] [--hud-size WxH] [--hud-format svg|png|both]\n"
+           "                    [--telemetry FILE.csv] [-q | --quiet] [--progress SECONDS]\n"
+           "       koba-sim list [--root DIR]\n"
            "       koba-sim --help | --version\n"
            "\n"
-           "Plays SCENARIO in the stand-in simulator and prints the transcript on standard output.\n"
-           "  --timeline FILE       events to play (one 'TIME COMMAND ARGS...' a line)\n"
-           "  --until SECONDS       simulated time to run (default 60; 0 makes no step)\n"
+           "run plays SCENARIO in the stand-in simulator and prints the transcript on standard output.\n"
+           "  --timeline FILE       events to play (one 'TIME COMMAND ARGS...' a line), a path or a\n"
+           "                        name found like a scenario (default: the scenario's own NAME.tml)\n"
+           "  --no-timeline         play no timeline, not even the scenario's own\n"
+           "  --until SECONDS       simulated time to run (default: the timeline's end, else 60;\n"
+           "                        0 makes no step)\n"
            "  --dt SECONDS          real time of one step (default 0.05)\n"
            "  --seed N              seed of the simulator's random numbers (default 1)\n"
            "  --root DIR            simulator root folder (default: the build's root copy)\n"
+           "  --out DIR             folder of every relative output path (default: out)\n"
            "  --save FILE           save the scenario at the end of the run\n"
-           "  --hud-dir DIR         write the focus vessel's HUD as SVG, at most once a second\n"
+           "  --hud-dir DIR         write the focus vessel's HUD whenever it changes, at most once a second\n"
            "  --hud-size WxH        HUD size in pixels (default 1024x768)\n"
+           "  --hud-format F        svg (default), png or both; png needs rsvg-convert\n"
            "  --telemetry FILE.csv  one row per simulated second and vessel\n"
-           "  --quiet               no transcript\n"
+           "  -q, --quiet           no transcript\n"
            "  --progress SECONDS    wall time between progress lines on stderr (default: the\n"
            "                        first after 3 s, then every second; 0: after every step)\n"
-           "A SCENARIO without a folder is looked up in ROOT/Scenarios and ROOT/Scenarios/KOBA.\n"
+           "A SCENARIO without a folder is looked up in ROOT/Scenarios and ROOT/Scenarios/KOBA;\n"
+           "'KOBA/Shelter on the Moon' is found under ROOT/Scenarios. '-' reads a scenario or\n"
+           "timeline from standard input; '--save -' and '--telemetry -' write to standard\n"
+           "output (with -q). Options take their value as '--until 5' or '--until=5'.\n"
+           "list prints the scenarios of the root with their descriptions, one a line.\n"
            "Exit status: 0 run completed, 1 the run stopped at a timeline event that could not\n"
            "be carried out, 2 bad argument, scenario or timeline (nothing else is written).\n";
 }
@@ -96,9 +110,78 @@ bool ParseHudSize(const std::string &text, int &w, int &h) {
 
 }  // namespace
 
+namespace {
+
+enum OptionId {
+    OPT_TIMELINE, OPT_NO_TIMELINE, OPT_UNTIL, OPT_DT, OPT_SEED, OPT_ROOT, OPT_OUT, OPT_SAVE, OPT_HUD_DIR,
+    OPT_HUD_SIZE, OPT_HUD_FORMAT, OPT_TELEMETRY, OPT_QUIET, OPT_PROGRESS, OPT_HELP, OPT_COUNT
+};
+
+struct OptionSpec {
+    const char *name;
+    const char *shortName;  // or null
+    bool takesValue;
+    bool ofList;  // also an option of list
+};
+
+const OptionSpec kOptions[OPT_COUNT] = {
+    {"--timeline", nullptr, true, false}, {"--no-timeline", nullptr, false, false},
+    {"--until", nullptr, true, false},    {"--dt", nullptr, true, false},
+    {"--seed", nullptr, true, false},     {"--root", nullptr, true, true},
+    {"--out", nullptr, true, false},      {"--save", nullptr, true, false},
+    {"--hud-dir", nullptr, true, false},  {"--hud-size", nullptr, true, false},
+    {"--hud-format", nullptr, true, false}, {"--telemetry", nullptr, true, false},
+    {"--quiet", "-q", false, false},      {"--progress", nullptr, true, false},
+    {"--help", "-h", false, true},
+};
+
+// The value of an option that takes one; "" when it is valid.
+std::string TakeValue(OptionId which, const std::string &name, const std::string &v, KobaSimOptions &out) {
+    if (v.empty()) return name + ": expected a value, got an empty one";
+    switch (which) {
+    case OPT_TIMELINE: out.timeline = v; break;
+    case OPT_UNTIL:
+        if (!ParseStrictDouble(v, out.until) || out.until < 0)
+            return "--until: expected a number of seconds, 0 or more, got " + Quote(v);
+        out.untilGiven = true;
+        break;
+    case OPT_DT:
+        if (!ParseStrictDouble(v, out.dt) || !(out.dt > 0))
+            return "--dt: expected a number of seconds above 0, got " + Quote(v);
+        break;
+    case OPT_SEED: {
+        long long s = 0;
+        if (!ParseStrictInt(v, s) || s < 0) return "--seed: expected a whole number, 0 or more, got " + Quote(v);
+        out.seed = (uint32_t)s;
+        break;
+    }
+    case OPT_ROOT: out.root = v; break;
+    case OPT_OUT: out.outDir = v; break;
+    case OPT_SAVE: out.save = v; break;
+    case OPT_HUD_DIR: out.hudDir = v; break;
+    case OPT_HUD_SIZE:
+        if (!ParseHudSize(v, out.hudWidth, out.hudHeight))
+            return "--hud-size: expected WIDTHxHEIGHT in pixels (16 to 16384), got " + Quote(v);
+        break;
+    case OPT_HUD_FORMAT:
+        if (v != "svg" && v != "png" && v != "both") return "--hud-format: expected svg, png or both, got " + Quote(v);
+        out.hudFormat = v;
+        break;
+    case OPT_TELEMETRY: out.telemetry = v; break;
+    case OPT_PROGRESS:
+        if (!ParseStrictDouble(v, out.progressInterval) || out.progressInterval < 0)
+            return "--progress: expected a number of wall seconds, 0 or more, got " + Quote(v);
+        break;
+    default: break;
+    }
+    return "";
+}
+
+}  // namespace
+
 std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOptions &out) {
     out = KobaSimOptions();
-    if (argc < 2) return "expected a command: run SCENARIO, --help or --version";
+    if (argc < 2) return "expected a command: run SCENARIO, list, --help or --version";
     std::string first = argv[1];
     if (first == "--help" || first == "-h") {
         if (argc > 2) return std::string("--help: expected no further argument, got ") + Quote(argv[2]);
@@ -110,67 +193,72 @@ std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOption
         out.mode = KobaSimOptions::MODE_VERSION;
         return "";
     }
-    if (first != "run") return "expected a command: run SCENARIO, --help or --version; got " + Quote(first);
-    out.mode = KobaSimOptions::MODE_RUN;
+    if (first != "run" && first != "list")
+        return "expected a command: run SCENARIO, list, --help or --version; got " + Quote(first);
+    const bool list = first == "list";
+    out.mode = list ? KobaSimOptions::MODE_LIST : KobaSimOptions::MODE_RUN;
 
-    bool seen[12] = {};
+    bool seen[OPT_COUNT] = {};
+    bool help = false;
     for (int i = 2; i < argc; i++) {
         std::string a = argv[i];
-        if (a.size() > 2 && a[0] == '-' && a[1] == '-') {
-            static const char *const names[] = {"--timeline", "--until", "--dt",        "--seed",
-                                                "--root",     "--save",  "--hud-dir",   "--hud-size",
-                                                "--telemetry", "--quiet", "--help",     "--progress"};
+        const bool isOption = (a.size() > 2 && a[0] == '-' && a[1] == '-') || (a.size() == 2 && a[0] == '-' && a[1] != '-');
+        if (isOption) {
+            // --name=value as well as --name value.
+            std::string name = a, value;
+            bool inlineValue = false;
+            size_t eq = a.find('=');
+            if (a[1] == '-' && eq != std::string::npos) {
+                name = a.substr(0, eq);
+                value = a.substr(eq + 1);
+                inlineValue = true;
+            }
             int which = -1;
-            for (int k = 0; k < 12; k++)
-                if (a == names[k]) which = k;
-            if (which < 0) return "expected an option of run, got " + Quote(a) + " (see --help)";
-            if (which == 10) return "--help: expected as the only argument";
-            if (seen[which]) return a + ": expected once, given twice";
-            seen[which] = true;
-            if (which == 9) {
-                out.quiet = true;
+            for (int k = 0; k < OPT_COUNT; k++)
+                if (name == kOptions[k].name || (kOptions[k].shortName && name == kOptions[k].shortName)) which = k;
+            if (which < 0 || (list && !kOptions[which].ofList))
+                return "expected an option of " + first + ", got " + Quote(a) + " (see --help)";
+            const OptionSpec &spec = kOptions[which];
+            if (which == OPT_HELP) {
+                help = true;
                 continue;
             }
-            if (i + 1 >= argc) return a + ": expected a value";
-            std::string v = argv[++i];
-            switch (which) {
-            case 0: out.timeline = v; break;
-            case 1:
-                if (!ParseStrictDouble(v, out.until) || out.until < 0)
-                    return "--until: expected a number of seconds, 0 or more, got " + Quote(v);
-                break;
-            case 2:
-                if (!ParseStrictDouble(v, out.dt) || !(out.dt > 0))
-                    return "--dt: expected a number of seconds above 0, got " + Quote(v);
-                break;
-            case 3: {
-                long long s = 0;
-                if (!ParseStrictInt(v, s) || s < 0)
-                    return "--seed: expected a whole number, 0 or more, got " + Quote(v);
-                out.seed = (uint32_t)s;
-                break;
+            if (seen[which]) return std::string(spec.name) + ": expected once, given twice";
+            seen[which] = true;
+            if (!spec.takesValue) {
+                if (inlineValue) return std::string(spec.name) + ": expected no value, got " + Quote(value);
+                if (which == OPT_QUIET) out.quiet = true;
+                if (which == OPT_NO_TIMELINE) out.noTimeline = true;
+                continue;
             }
-            case 4: out.root = v; break;
-            case 5: out.save = v; break;
-            case 6: out.hudDir = v; break;
-            case 7:
-                if (!ParseHudSize(v, out.hudWidth, out.hudHeight))
-                    return "--hud-size: expected WIDTHxHEIGHT in pixels (16 to 16384), got " + Quote(v);
-                break;
-            case 8: out.telemetry = v; break;
-            case 11:
-                if (!ParseStrictDouble(v, out.progressInterval) || out.progressInterval < 0)
-                    return "--progress: expected a number of wall seconds, 0 or more, got " + Quote(v);
-                break;
+            if (!inlineValue) {
+                if (i + 1 >= argc) return std::string(spec.name) + ": expected a value";
+                value = argv[++i];
             }
-            if (v.empty()) return a + ": expected a value, got an empty one";
+            std::string err = TakeValue((OptionId)which, spec.name, value, out);
+            if (!err.empty()) return err;
             continue;
         }
+        if (list) return "list: expected no SCENARIO, got " + Quote(a);
         if (!out.scenario.empty()) return "expected one SCENARIO, got a second one: " + Quote(a);
         if (a.empty()) return "expected a SCENARIO, got an empty name";
         out.scenario = a;
     }
+    // "run SCENARIO --help" asks for the help, whatever else is on the line.
+    if (help) {
+        out.mode = KobaSimOptions::MODE_HELP;
+        return "";
+    }
+    if (list) return "";
     if (out.scenario.empty()) return "run: expected a SCENARIO";
+    if (out.noTimeline && !out.timeline.empty()) return "--no-timeline: expected without --timeline";
+    if (out.scenario == "-" && out.timeline == "-")
+        return "'-': expected standard input for the scenario or the timeline, not both";
+    if (out.save == "-" && out.telemetry == "-")
+        return "'-': expected standard output for --save or --telemetry, not both";
+    if ((out.save == "-" || out.telemetry == "-") && !out.quiet)
+        return std::string(out.save == "-" ? "--save" : "--telemetry") +
+               " -: standard output holds the transcript; expected -q as well";
     return "";
 }
 
@@ -209,17 +297,36 @@ fs::path FindNoCase(const fs::path &dir, const std::string &name) {
 
 }  // namespace
 
-std::string FindScenario(const std::string &typed, const std::string &root, const std::string &cwd) {
+std::string FindRootFile(const std::string &typed, const std::string &ext, const std::string &root,
+                         const std::string &cwd, std::vector<std::string> *looked) {
+    if (looked) looked->clear();
     if (typed.empty()) return "";
 #if defined(_WIN32)
-    bool hasFolder = typed.find_first_of("/\\") != std::string::npos;
+    const char *seps = "/\\";
 #else
-    bool hasFolder = typed.find('/') != std::string::npos;
+    const char *seps = "/";
 #endif
+    const bool hasFolder = typed.find_first_of(seps) != std::string::npos;
+    const bool usersOnly = fs::path(typed).is_absolute() || typed.rfind("./", 0) == 0 || typed.rfind("../", 0) == 0 ||
+                           typed.rfind(".\\", 0) == 0 || typed.rfind("..\\", 0) == 0;
     std::vector<std::string> names = {typed};
-    if (fs::path(typed).extension() != ".scn") names.push_back(typed + ".scn");
+    if (fs::path(typed).extension() != ext) names.push_back(typed + ext);
+    auto note = [&](const fs::path &dir) {
+        if (looked) looked->push_back(dir.lexically_normal().string());
+    };
+    auto inCwd = [&]() -> std::string {
+        note(fs::path(AbsoluteAgainst(cwd, typed)).parent_path());
+        for (const std::string &n : names) {
+            std::string p = AbsoluteAgainst(cwd, n);
+            if (IsFile(p)) return p;
+        }
+        return "";
+    };
+    if (usersOnly) return inCwd();
+    const fs::path scenarios = fs::path(root) / "Scenarios";
     if (!hasFolder) {
-        const fs::path dirs[] = {fs::path(root) / "Scenarios", fs::path(root) / "Scenarios" / "KOBA"};
+        const fs::path dirs[] = {scenarios, scenarios / "KOBA"};
+        for (const fs::path &d : dirs) note(d);
         for (const fs::path &d : dirs)
             for (const std::string &n : names)
                 if (IsFile(d / n)) return (d / n).string();
@@ -228,10 +335,25 @@ std::string FindScenario(const std::string &typed, const std::string &root, cons
                 fs::path p = FindNoCase(d, n);
                 if (!p.empty() && IsFile(p)) return p.string();
             }
+        return inCwd();
     }
+    std::string mine = inCwd();
+    if (!mine.empty()) return mine;
+    note((scenarios / fs::path(typed)).parent_path());
     for (const std::string &n : names) {
-        std::string p = AbsoluteAgainst(cwd, n);
-        if (IsFile(p)) return p;
+        std::string p = RootFileNoCase(scenarios.string(), n);
+        if (!p.empty() && IsFile(p)) return p;
     }
     return "";
+}
+
+std::string FindScenario(const std::string &typed, const std::string &root, const std::string &cwd,
+                         std::vector<std::string> *looked) {
+    return FindRootFile(typed, ".scn", root, cwd, looked);
+}
+
+std::string OutputPath(const std::string &cwd, const std::string &outDir, const std::string &path) {
+    if (path.empty() || path == "-") return path;
+    if (fs::path(path).is_absolute()) return fs::path(path).lexically_normal().string();
+    return AbsoluteAgainst(AbsoluteAgainst(cwd, outDir.empty() ? std::string(kDefaultOutDir) : outDir), path);
 }

@@ -12,6 +12,7 @@
 #include "tools/HudRender.h"
 #include "tools/Progress.h"
 #include "tools/RootFiles.h"
+#include "tools/SvgToPng.h"
 #include "tools/Telemetry.h"
 
 namespace fs = std::filesystem;
@@ -38,11 +39,11 @@ Run::Run(const KobaSimOptions &o, const std::string &timelineName, const std::st
     : opt_(o), timelineName_(timelineName), root_(root) {}
 
 Run::~Run() {
-    if (telemetry_) fclose(telemetry_);
+    if (telemetry_ && telemetry_ != stdout) fclose(telemetry_);
 }
 
 bool Run::OpenTelemetry(const std::string &path) {
-    telemetry_ = fopen(path.c_str(), "wb");
+    telemetry_ = path == "-" ? stdout : fopen(path.c_str(), "wb");
     if (!telemetry_) return false;
     std::string h = TelemetryHeader();
     fwrite(h.data(), 1, h.size(), telemetry_);
@@ -182,6 +183,8 @@ bool Run::Apply(const TimelineEvent &e, bool &hudWanted) {
         sim::SetFocus(v);
         return true;
     }
+    case TimelineCommand::End:
+        return true;  // only --until's default
     case TimelineCommand::Hud:
         hudWanted = true;  // the frame is drawn at the end of the step
         return true;
@@ -255,28 +258,50 @@ static bool WriteBmp(const std::string &path, const std::vector<uint32_t> &pixel
     return fclose(f) == 0 && ok;
 }
 
-void Run::WriteSvg(long long second) {
+static bool SameFrame(const std::vector<HudTextRecord> &a, const std::vector<HudTextRecord> &b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].align != b[i].align || a[i].color != b[i].color ||
+            a[i].bkMode != b[i].bkMode || (a[i].bkMode == 2 && a[i].bkColor != b[i].bkColor) || a[i].text != b[i].text)
+            return false;
+    return true;
+}
+
+void Run::WriteFrame(double t) {
     OBJHANDLE v = sim::HudFrameVessel();
     if (!v) v = sim::Focus();
     HostVesselData *rec = v ? sim::Record(v) : nullptr;
     if (!rec) return;
     std::vector<HudTextRecord> frame = FrameRecords();
+    // A picture like the last one tells nothing new: the long wait would
+    // otherwise write thousands of them.
+    if (wroteFrame_ && rec->name == lastFrameVessel_ && SameFrame(frame, lastFrame_)) return;
+    wroteFrame_ = true;
+    lastFrameVessel_ = rec->name;
+    lastFrame_ = frame;
     char caption[128];
-    snprintf(caption, sizeof caption, " at %.2f s", sim::SimTime());
+    snprintf(caption, sizeof caption, " at %.2f s", t);
     std::string svg = HudFrameSvg(frame, opt_.hudWidth, opt_.hudHeight, rec->name + caption);
-    std::string path = (fs::path(hudDir) / HudFrameFileName(second)).string();
+    const int width = HudFrameNameWidth(opt_.until);
+    std::string path = (fs::path(hudDir) / HudFrameFileName(t, width, "svg")).string();
     FILE *f = fopen(path.c_str(), "wb");
     if (!f) return;
     fwrite(svg.data(), 1, svg.size(), f);
     fclose(f);
+    if (opt_.hudFormat != "svg") {
+        std::string png = (fs::path(hudDir) / HudFrameFileName(t, width, "png")).string();
+        SvgToPng(rsvgConvert, path, png);
+        if (opt_.hudFormat == "png") {
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
+    }
     // Where the platform draws the frame itself (Windows, with GDI), its
     // pixels go beside the picture.
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
-    if (sim::HudFramePixels(&pixels, &w, &h)) {
-        std::string bmp = path.substr(0, path.size() - 4) + ".bmp";
-        WriteBmp(bmp, pixels, w, h);
-    }
+    if (sim::HudFramePixels(&pixels, &w, &h))
+        WriteBmp((fs::path(hudDir) / HudFrameFileName(t, width, "bmp")).string(), pixels, w, h);
 }
 
 bool Run::IsShelter(const std::string &className) {
@@ -324,7 +349,7 @@ bool Run::Step() {
     if (hudWanted) PrintHud();
     const long long second = (long long)std::floor(due);
     if (!hudDir.empty() && second > lastSvg_) {
-        WriteSvg(second);
+        WriteFrame(t);
         lastSvg_ = second;
     }
     if (telemetry_ && second > lastTelemetry_) {
@@ -339,7 +364,7 @@ int Run::Finish(int status) {
         error_ = opt_.save + ": cannot save: " + sim::LastError();
         status = EXIT_EVENT_FAILED;
     }
-    if (telemetry_) fclose(telemetry_);
+    if (telemetry_ && telemetry_ != stdout) fclose(telemetry_);
     telemetry_ = nullptr;
     fflush(stdout);
     if (status != EXIT_DONE) fprintf(stderr, "koba-sim: %s\n", error_.c_str());

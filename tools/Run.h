@@ -11,6 +11,7 @@
 
 #include "addons/crew/CrewAddonControl.h"
 #include "sim/World.h"
+#include "tools/HudRender.h"
 #include "tools/Options.h"
 #include "tools/Timeline.h"
 
@@ -41,6 +42,7 @@ public:
 
     std::vector<TimelineEvent> events;  // firing order
     std::string savePath, saveLabel, hudDir;
+    std::string rsvgConvert;  // the converter of --hud-format png and both
 
     bool OpenTelemetry(const std::string &path);
     // Steps up to --until, then Finish. Returns the exit status.
@@ -58,7 +60,7 @@ private:
     void Fail(const TimelineEvent &e, const std::string &what);
     OBJHANDLE Vessel(const TimelineEvent &e, const std::string &name);
     void PrintHud();
-    void WriteSvg(long long second);
+    void WriteFrame(double t);
     void WriteTelemetry(double t);
     bool IsShelter(const std::string &className);
 
@@ -70,4 +72,7 @@ private:
     std::map<std::string, bool> shelterClass_;
     size_t next_ = 0;                              // the first event not yet applied
     long long lastSvg_ = -1, lastTelemetry_ = -1;  // simulated seconds written
+    bool wroteFrame_ = false;                      // lastFrame_ holds the last picture written
+    std::string lastFrameVessel_;
+    std::vector<HudTextRecord> lastFrame_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <strings.h>
 
@@ -24,7 +25,8 @@ const KeyName kKeys[] = {
 
 const char *const kCommandNames[] = {"key",        "type",    "escape", "walker", "enter",
                                      "dock",       "undock",  "create", "timeaccel",
-                                     "atmosphere", "trigger", "focus",  "hud",    "save"};
+                                     "atmosphere", "trigger", "focus",  "hud",    "save",
+                                     "end"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -52,6 +54,20 @@ Words Split(const std::string &line) {
 }  // namespace
 
 const char *TimelineCommandName(TimelineCommand c) { return kCommandNames[(int)c]; }
+
+std::string TimelineKeyName(int code) {
+    for (const KeyName &k : kKeys)
+        if (k.code == code) return k.name;
+    char buf[8];
+    snprintf(buf, sizeof buf, "0x%02X", (unsigned)code & 0xFFu);
+    return buf;
+}
+
+double TimelineEndTime(const std::vector<TimelineEvent> &events) {
+    for (const TimelineEvent &e : events)
+        if (e.command == TimelineCommand::End) return e.time;
+    return -1;
+}
 
 int TimelineKeyCode(const std::string &name) {
     for (const KeyName &k : kKeys)
@@ -97,7 +113,7 @@ bool ParseTimeline(const std::string &fileName, std::istream &in, std::vector<Ti
             if (cmd == kCommandNames[k]) which = k;
         if (which < 0)
             return fail("a command (key, type, escape, walker, enter, dock, undock, create, timeaccel, "
-                        "atmosphere, trigger, focus, hud, save), got '" + cmd + "'");
+                        "atmosphere, trigger, focus, hud, save, end), got '" + cmd + "'");
         e.command = (TimelineCommand)which;
         const std::vector<std::string> &a = ws.w;
         size_t nargs = a.size() - 2;
@@ -148,6 +164,12 @@ bool ParseTimeline(const std::string &fileName, std::istream &in, std::vector<Ti
         case TimelineCommand::Escape:
         case TimelineCommand::Hud:
             if (!count(0, e.command == TimelineCommand::Hud ? "hud" : "escape")) return false;
+            break;
+        case TimelineCommand::End:
+            if (!count(0, "end")) return false;
+            for (const TimelineEvent &earlier : parsed)
+                if (earlier.command == TimelineCommand::End)
+                    return fail("one 'end', got a second one (the first on line " + std::to_string(earlier.line) + ")");
             break;
         case TimelineCommand::Walker:
             if (!count(6, "walker NAME AGE PULSE WEIGHT to VESSEL")) return false;

@@ -22,6 +22,7 @@ enum class TimelineCommand {
     Focus,       // focus VESSEL
     Hud,         // hud
     Save,        // save FILE
+    End,         // end: the run's recommended end time, --until's default
 };
 
 struct TimelineEvent {
@@ -53,6 +54,12 @@ bool ParseTimeline(const std::string &fileName, std::istream &in, std::vector<Ti
 
 // The scan code of a key name of the timeline ("1", "E", "KP7", "0x1F"), or -1.
 int TimelineKeyCode(const std::string &name);
+
+// The key's name as a timeline writes it ("M", "KP7"), "0xNN" for others.
+std::string TimelineKeyName(int code);
+
+// The time of the timeline's "end" event, or -1 when it has none.
+double TimelineEndTime(const std::vector<TimelineEvent> &events);
 
 // The command's word as written in a timeline.
 const char *TimelineCommandName(TimelineCommand c);

@@ -28,20 +28,22 @@ rm -rf "$out"
 mkdir -p "$out/hud"
 # The run saves the end state itself (timeline: save Rescue-end.scn), into the
 # folder it is started in.
-(cd "$out" && "$sim" run "$scenario" --root "$root" --until 90 \
+(cd "$out" && "$sim" run "$scenario" --root "$root" --out "$out" --until 90 \
     --timeline "$root/Scenarios/KOBA/$scenario.tml" \
     --hud-dir hud --telemetry telemetry.csv > transcript.txt)
 
 # Key moments of the rescue (simulated seconds): unfolding, the crew added,
 # asleep, woken by the docking, the first transfer, the shelter left empty.
+# A frame is written only when the HUD changed: a moment's picture is the
+# last frame at or before it (the names sort by time).
 moments="10 21 42 45 56 61 76"
 pngs=""
 if command -v rsvg-convert > /dev/null; then
   for s in $moments; do
-    f=$(printf 'hud-%06d' "$s")
-    if [ -f "$out/hud/$f.svg" ]; then
-      rsvg-convert "$out/hud/$f.svg" -o "$out/hud/$f.png"
-      pngs="$pngs $f.png"
+    f=$(cd "$out/hud" && ls hud-*.svg | awk -v t="$s" '{ v = substr($0, 5) + 0; if (v <= t) last = $0 } END { print last }')
+    if [ -n "$f" ] && [ ! -f "$out/hud/${f%.svg}.png" ]; then
+      rsvg-convert "$out/hud/$f" -o "$out/hud/${f%.svg}.png"
+      pngs="$pngs ${f%.svg}.png"
     fi
   done
 else

@@ -105,7 +105,8 @@ while IFS= read -r -d '' f; do
         [[ "$lower" =~ $system_dll ]] || fail "${f#"$WIN_BUILD"/} needs $dll, which is not a system DLL"
     done < <(pe_imports "$f")
 done < <(find "$BIN" "$ROOT" -type f \( -iname '*.dll' -o -iname '*.exe' \) -print0)
-say "built: TarnKoba.dll exports ovcInit, ovcExit, GetModuleVersion; only system DLLs needed"
+module_imports=$(pe_imports "$ROOT/Modules/TarnKoba.dll" | LC_ALL=C sort -f | tr '\n' ' ')
+say "built: TarnKoba.dll exports ovcInit, ovcExit, GetModuleVersion and imports only ${module_imports% }; every DLL and executable needs only system DLLs and kobasim.dll"
 
 [ "$MODE" = build ] && exit 0
 
@@ -206,7 +207,7 @@ for scn in "$SRC"/data/Scenarios/KOBA/*.scn; do
     cp "$scn" "$WORK/$tag.scn"
     cp "$timeline" "$WORK/$tag.tml"
     prepare "$tag" "$variant" "$WORK/$tag.scn=scenario.scn $WORK/$tag.tml=timeline.tml" \
-        run scenario.scn --timeline timeline.tml --root root --seed 1 --save saved.scn \
+        run scenario.scn --timeline timeline.tml --root root --out . --seed 1 --save saved.scn \
         --hud-dir hud --telemetry telemetry.csv
 done
 [ ${#cases[@]} -gt 0 ] || fail "no scenario with a timeline in data/Scenarios/KOBA/"
@@ -216,7 +217,7 @@ moon="$SRC/data/Scenarios/KOBA/Shelter on the Moon"
 if [ -f "$moon.scn" ] && [ -d "$LINUX_BUILD/root-nosound" ]; then
     cp "$moon.scn" "$WORK/nosound.scn"
     prepare Shelter_on_the_Moon-without-sound root-nosound "$WORK/nosound.scn=scenario.scn" \
-        run scenario.scn --root root --seed 1 --until 5 --save saved.scn
+        run scenario.scn --root root --out . --seed 1 --until 5 --save saved.scn
 fi
 nscenarios=${#cases[@]}
 

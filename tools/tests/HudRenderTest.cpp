@@ -114,14 +114,41 @@ TEST(ToolsHudRender, OpaqueTextSitsOnItsBackground) {
     EXPECT_EQ(Count(plain, "<rect "), 1u);
 }
 
-TEST(ToolsHudRender, SmallHudKeepsAReadableFont) {
-    // 300 / 60 = 5 px would be unreadable: 8 px at least.
-    std::string svg = HudFrameSvg({Text(5, 5, 0, 0x008000, "x")}, 400, 300, "K");
-    EXPECT_NE(svg.find("font-size=\"8.0\""), std::string::npos);
+TEST(ToolsHudRender, SmallHudsAreDrawnLargerWithoutOverlappingLines) {
+    struct Case {
+        int w, h;
+        const char *size, *font;
+    };
+    // The font is the line height L = H / 60, so lines never overlap; below
+    // 10 px the picture is drawn k times larger, k the least with k L >= 10:
+    // 360 / 60 = 6 -> k 2 (12 px); 300 / 60 = 5 -> 2 (10 px); 180 / 60 = 3 -> 4 (12 px).
+    const Case cases[] = {{1024, 768, "width=\"1024\" height=\"768\"", "font-size=\"12.0\""},
+                          {1024, 600, "width=\"1024\" height=\"600\"", "font-size=\"10.0\""},
+                          {640, 360, "width=\"1280\" height=\"720\"", "font-size=\"6.0\""},
+                          {400, 300, "width=\"800\" height=\"600\"", "font-size=\"5.0\""},
+                          {320, 180, "width=\"1280\" height=\"720\"", "font-size=\"3.0\""}};
+    for (const Case &c : cases) {
+        std::string svg = HudFrameSvg({Text(5, 5, 0, 0x008000, "x")}, c.w, c.h, "K");
+        EXPECT_NE(svg.find(c.size), std::string::npos) << c.w << "x" << c.h;
+        EXPECT_NE(svg.find(c.font), std::string::npos) << c.w << "x" << c.h;
+        std::string box = "viewBox=\"0 0 " + std::to_string(c.w) + " " + std::to_string(c.h) + "\"";
+        EXPECT_NE(svg.find(box), std::string::npos) << "the HUD's own coordinates";
+    }
 }
 
-TEST(ToolsHudRender, FrameFileNames) {
-    EXPECT_EQ(HudFrameFileName(0), "hud-000000.svg");
-    EXPECT_EQ(HudFrameFileName(12), "hud-000012.svg");
-    EXPECT_EQ(HudFrameFileName(47304000), "hud-47304000.svg");
+TEST(ToolsHudRender, FrameFileNamesSortByTime) {
+    EXPECT_EQ(HudFrameNameWidth(0.5), 1);
+    EXPECT_EQ(HudFrameNameWidth(90), 2);
+    EXPECT_EQ(HudFrameNameWidth(100), 3);
+    EXPECT_EQ(HudFrameNameWidth(11700000), 8);
+    EXPECT_EQ(HudFrameFileName(0.05, 2, "svg"), "hud-00.05.svg");
+    EXPECT_EQ(HudFrameFileName(12, 2, "png"), "hud-12.00.png");
+    EXPECT_EQ(HudFrameFileName(10510000.05, 8, "svg"), "hud-10510000.05.svg");
+    EXPECT_EQ(HudFrameFileName(5000.05, 8, "bmp"), "hud-00005000.05.bmp");
+    EXPECT_TRUE(IsHudFrameFileName("hud-00.05.svg"));
+    EXPECT_TRUE(IsHudFrameFileName("hud-10510000.05.bmp"));
+    EXPECT_FALSE(IsHudFrameFileName("hud-000012.svg.bak"));
+    EXPECT_TRUE(IsHudFrameFileName("hud-000012.svg"));  // whole seconds, as earlier versions named them
+    EXPECT_FALSE(IsHudFrameFileName("notes.svg"));
+    EXPECT_FALSE(IsHudFrameFileName("hud-.05.svg"));
 }

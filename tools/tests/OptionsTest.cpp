@@ -58,10 +58,41 @@ TEST(ToolsOptions, EveryOptionTakesItsValue) {
     EXPECT_EQ(o.scenario, "My scenario");
 }
 
+TEST(ToolsOptions, ValuesAfterAnEqualsSignAndShortForms) {
+    KobaSimOptions o;
+    ASSERT_EQ(Parse({"run", "S", "--until=5", "--timeline=a b.tml", "-q", "--out=o", "--hud-format=both"}, o), "");
+    EXPECT_DOUBLE_EQ(o.until, 5.0);
+    EXPECT_TRUE(o.untilGiven);
+    EXPECT_EQ(o.timeline, "a b.tml");
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.outDir, "o");
+    EXPECT_EQ(o.hudFormat, "both");
+    // Without --until the run takes the timeline's end time, else 60 s.
+    ASSERT_EQ(Parse({"run", "S", "--no-timeline"}, o), "");
+    EXPECT_FALSE(o.untilGiven);
+    EXPECT_TRUE(o.noTimeline);
+    // Standard input for one of the files taken; standard output for one
+    // output, and then the transcript must be off.
+    ASSERT_EQ(Parse({"run", "-", "--save", "-", "-q"}, o), "");
+    EXPECT_EQ(o.scenario, "-");
+    EXPECT_EQ(o.save, "-");
+    ASSERT_EQ(Parse({"run", "S", "--timeline", "-", "--telemetry=-", "--quiet"}, o), "");
+    EXPECT_EQ(o.timeline, "-");
+}
+
 TEST(ToolsOptions, HelpAndVersion) {
     KobaSimOptions o;
     ASSERT_EQ(Parse({"--help"}, o), "");
     EXPECT_EQ(o.mode, KobaSimOptions::MODE_HELP);
+    // Help asked for after a command, whatever else is on the line.
+    ASSERT_EQ(Parse({"run", "Burn-up", "--help"}, o), "");
+    EXPECT_EQ(o.mode, KobaSimOptions::MODE_HELP);
+    ASSERT_EQ(Parse({"run", "-h"}, o), "");
+    EXPECT_EQ(o.mode, KobaSimOptions::MODE_HELP);
+    ASSERT_EQ(Parse({"list"}, o), "");
+    EXPECT_EQ(o.mode, KobaSimOptions::MODE_LIST);
+    ASSERT_EQ(Parse({"list", "--root=r"}, o), "");
+    EXPECT_EQ(o.root, "r");
     ASSERT_EQ(Parse({"--version"}, o), "");
     EXPECT_EQ(o.mode, KobaSimOptions::MODE_VERSION);
     EXPECT_NE(Parse({"--version", "x"}, o), "");
@@ -98,6 +129,18 @@ TEST(ToolsOptions, BadArgumentsAreRefusedWithAReason) {
         {{"run", "a", "--frobnicate"}, "--frobnicate"},
         {{"run", "a", "--dt", "0.1", "--dt", "0.2"}, "twice"},
         {{"run", "a", "--save", ""}, "--save"},
+        {{"run", "a", "--save="}, "--save: expected a value"},
+        {{"run", "a", "--quiet=yes"}, "--quiet: expected no value"},
+        {{"run", "a", "--until=1", "--until", "2"}, "twice"},
+        {{"run", "a", "-x"}, "'-x'"},
+        {{"run", "a", "--timeline", "t", "--no-timeline"}, "--no-timeline"},
+        {{"run", "-", "--timeline", "-"}, "not both"},
+        {{"run", "a", "--save", "-"}, "-q"},
+        {{"run", "a", "--save", "-", "--telemetry", "-", "-q"}, "not both"},
+        {{"run", "a", "--hud-format", "gif"}, "'gif'"},
+        {{"run", "a", "--progress", "-1"}, "--progress"},
+        {{"list", "a"}, "'a'"},
+        {{"list", "--until", "5"}, "'--until'"},
     };
     for (const BadArgs &c : cases) {
         KobaSimOptions o;
@@ -176,10 +219,47 @@ TEST_F(ToolsScenarioLookup, NamesWithoutAFolder) {
     EXPECT_EQ(Find("Nowhere"), "");
 }
 
-TEST_F(ToolsScenarioLookup, NamesWithAFolderAreTheUsers) {
+TEST_F(ToolsScenarioLookup, NamesWithAFolder) {
     EXPECT_EQ(Find("mine/deep.scn"), (cwd / "mine" / "deep.scn").string());
     EXPECT_EQ(Find("mine/deep"), (cwd / "mine" / "deep.scn").string());
-    // A folder part means the user's own file, never the root's.
-    EXPECT_EQ(Find("KOBA/Shelter on the Moon"), "");
+    // Not the user's: the simulator's own way of naming a scenario, under Scenarios/.
+    const fs::path moon = root / "Scenarios" / "KOBA" / "Shelter on the Moon.scn";
+    EXPECT_EQ(Find("KOBA/Shelter on the Moon"), moon.string());
+    EXPECT_EQ(Find("koba/shelter on the moon.scn"), moon.string());
     EXPECT_EQ(Find((root / "Scenarios" / "Top.scn").string()), (root / "Scenarios" / "Top.scn").string());
+    // "./" and "../" mean the user's file only.
+    EXPECT_EQ(Find("./KOBA/Shelter on the Moon"), "");
+    EXPECT_EQ(Find("../root/Scenarios/Top"), (root / "Scenarios" / "Top.scn").string());
+    // ".." parts are never followed inside the root, so nothing outside it is
+    // reached through a name of the root.
+    EXPECT_EQ(Find("KOBA/../Top"), "");
+}
+
+TEST_F(ToolsScenarioLookup, WhereItLookedIsToldInOrder) {
+    std::vector<std::string> looked;
+    EXPECT_EQ(FindScenario("Nowhere", root.string(), cwd.string(), &looked), "");
+    EXPECT_EQ(looked, (std::vector<std::string>{(root / "Scenarios").string(), (root / "Scenarios" / "KOBA").string(),
+                                                cwd.string()}));
+    EXPECT_EQ(FindScenario("runs/x", root.string(), cwd.string(), &looked), "");
+    EXPECT_EQ(looked, (std::vector<std::string>{(cwd / "runs").string(), (root / "Scenarios" / "runs").string()}));
+    EXPECT_EQ(FindScenario("./x", root.string(), cwd.string(), &looked), "");
+    EXPECT_EQ(looked, (std::vector<std::string>{cwd.string()}));
+}
+
+TEST_F(ToolsScenarioLookup, TimelinesAreFoundLikeScenarios) {
+    std::ofstream(root / "Scenarios" / "KOBA" / "Shelter on the Moon.tml") << "1 hud\n";
+    const std::string tml = (root / "Scenarios" / "KOBA" / "Shelter on the Moon.tml").string();
+    EXPECT_EQ(FindRootFile("Shelter on the Moon", ".tml", root.string(), cwd.string()), tml);
+    EXPECT_EQ(FindRootFile("KOBA/Shelter on the Moon.tml", ".tml", root.string(), cwd.string()), tml);
+    EXPECT_EQ(FindRootFile("Top", ".tml", root.string(), cwd.string()), "");  // Top.scn is no timeline
+}
+
+TEST(ToolsOptions, OutputPathsGoUnderTheOutputFolder) {
+    EXPECT_EQ(OutputPath("/home/u", "", "s.scn"), std::string("/home/u/") + kDefaultOutDir + "/s.scn");
+    EXPECT_EQ(OutputPath("/home/u", "runs/a", "hud"), "/home/u/runs/a/hud");
+    EXPECT_EQ(OutputPath("/home/u", "/tmp/o", "t/x.csv"), "/tmp/o/t/x.csv");
+    EXPECT_EQ(OutputPath("/home/u", "o", "/abs/s.scn"), "/abs/s.scn");
+    EXPECT_EQ(OutputPath("/home/u", "o", "../s.scn"), "/home/u/s.scn");  // the user's own choice
+    EXPECT_EQ(OutputPath("/home/u", "o", "-"), "-");
+    EXPECT_EQ(OutputPath("/home/u", "o", ""), "");
 }

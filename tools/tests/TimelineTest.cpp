@@ -215,3 +215,23 @@ TEST(ToolsTimeline, EmptyAndCommentOnlyFilesHaveNoEvents) {
         EXPECT_TRUE(ev.empty());
     }
 }
+
+TEST(ToolsTimeline, TheEndTimeIsTheRunsDefaultLength) {
+    std::vector<TimelineEvent> ev;
+    std::string err;
+    ASSERT_TRUE(Read("1 hud\n90 end\n5 hud\n", ev, err)) << err;
+    EXPECT_DOUBLE_EQ(TimelineEndTime(ev), 90.0);
+    ASSERT_TRUE(Read("1 hud\n", ev, err)) << err;
+    EXPECT_DOUBLE_EQ(TimelineEndTime(ev), -1.0);
+    EXPECT_FALSE(Read("9 end\n10 end\n", ev, err));
+    EXPECT_EQ(err, "t.tml:2: expected one 'end', got a second one (the first on line 1)");
+    EXPECT_FALSE(Read("9 end now\n", ev, err));
+    EXPECT_NE(err.find("t.tml:1: expected 'end'"), std::string::npos) << err;
+}
+
+TEST(ToolsTimeline, KeyNamesFromScanCodes) {
+    EXPECT_EQ(TimelineKeyName(0x32), "M");
+    EXPECT_EQ(TimelineKeyName(0x06), "5");
+    EXPECT_EQ(TimelineKeyName(0x4A), "KPMINUS");
+    EXPECT_EQ(TimelineKeyName(0x1E), "0x1E");  // A: not one of the shelter's keys
+}

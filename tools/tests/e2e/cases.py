@@ -203,13 +203,16 @@ def user_paths_are_resolved_where_the_user_is():
 
 
 def quiet_run_writes_only_files():
-    r = run(["run", MOON, "--until", "3", "--quiet", "--telemetry", "telemetry.csv", "--hud-dir", "hud"])
+    # Frames of an earlier run are removed first; other files stay.
+    old = {"hud/hud-000017.svg": "old", "hud/hud-9.00.png": "old", "hud/notes.txt": "mine"}
+    r = run(["run", MOON, "--until", "5", "--quiet", "--telemetry", "telemetry.csv", "--hud-dir", "hud"], files=old)
     check(r.stdout == b"" and r.stderr == "", "nothing printed:\n" + r.show())
-    # One frame a simulated second: the steps at 0.05, 1, 2 and 3 s begin a new second.
-    check(sorted(os.listdir(os.path.join(r.work, "hud"))) ==
-          ["hud-000000.svg", "hud-000001.svg", "hud-000002.svg", "hud-000003.svg"],
+    # At most one frame a simulated second (the steps at 0.05, 1, ... 5 s begin
+    # one), and only when the HUD changed: it reads 0 % up to 3 s, 4 % at 4 s
+    # (-0.2 + 80 x 0.003 = 0.04) and 10 % at 5 s.
+    check(sorted(os.listdir(os.path.join(r.work, "hud"))) == ["hud-0.05.svg", "hud-4.00.svg", "hud-5.00.svg", "notes.txt"],
           "frames: %r" % os.listdir(os.path.join(r.work, "hud")))
-    check(len(rows(r, "KOBA1")) == 4, "a telemetry row a second")
+    check(len(rows(r, "KOBA1")) == 6, "a telemetry row a second")
 
 
 def same_input_same_transcript():
@@ -600,8 +603,8 @@ CASES.update({f.__name__: f for f in (rescue_on_the_moon, burn_up, hard_landing,
 
 
 def demo_script():
-    # make demo's script, into a folder of its own: the transcript, every
-    # second's SVG (0.05 s and 1 ... 90 s: 91), PNGs of the key moments when
+    # make demo's script, into a folder of its own: the transcript, an SVG of
+    # every second whose HUD changed, PNGs of the key moments when
     # rsvg-convert is there, the telemetry, the end state, and the plot when
     # gnuplot is there.
     import shutil
@@ -614,12 +617,13 @@ def demo_script():
     p = subprocess.run(["bash", script, build, out], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
     check(p.returncode == 0, "demo.sh exits 0:\n%s\n%s" % (p.stdout.decode(), p.stderr.decode()))
     check(("results in " + out) in p.stdout.decode(), "it says where the results are:\n" + p.stdout.decode())
-    svgs = [f for f in os.listdir(os.path.join(out, "hud")) if f.endswith(".svg")]
-    check(len(svgs) == 91, "91 HUD pictures: %d" % len(svgs))
+    svgs = sorted(f for f in os.listdir(os.path.join(out, "hud")) if f.endswith(".svg"))
+    # The first step's frame; the crew asleep from the key at 45 s.
+    check("hud-00.05.svg" in svgs and "hud-45.00.svg" in svgs, "HUD pictures: %r" % svgs)
     for f in ("transcript.txt", "telemetry.csv", "Rescue-end.scn"):
         check(os.path.getsize(os.path.join(out, f)) > 0, f + " written")
     if shutil.which("rsvg-convert"):
-        check(os.path.isfile(os.path.join(out, "hud", "hud-000045.png")), "the PNG of the sleeping crew")
+        check(os.path.isfile(os.path.join(out, "hud", "hud-45.00.png")), "the PNG of the sleeping crew")
     if shutil.which("gnuplot"):
         check(os.path.getsize(os.path.join(out, "oxygen-crew.png")) > 0, "the plot")
     shutil.rmtree(out)
@@ -813,11 +817,19 @@ def hud_pictures_of_the_rescue():
     r = run(["run", "Rescue on the Moon", "--until", "50", "--hud-dir", "hud", "--quiet"] + bundled("Rescue on the Moon"))
     folder = os.path.join(r.work, "hud")
     frames = sorted(os.listdir(folder))
-    check(len(frames) == 51, "one picture a second, 0 to 50: %d" % len(frames))
     ns = "{http://www.w3.org/2000/svg}"
+    shown = []
     for f in frames:
-        ET.parse(os.path.join(folder, f))  # raises on malformed XML
-    root = ET.parse(os.path.join(folder, "hud-000042.svg")).getroot()
+        texts = [t.text for t in ET.parse(os.path.join(folder, f)).getroot().iter(ns + "text")]  # raises on bad XML
+        check(not shown or texts != shown[-1], "%s shows what the frame before it showed" % f)
+        shown.append(texts)
+    # At most one a second, named by the step's time with --until 50's two
+    # digits. The HUD reads 0 % up to 3 s (level -0.2 + 0.06 t is below 0), so
+    # 1, 2 and 3 s write nothing; at 4 s it is 0.04: 4 %.
+    check(frames[:2] == ["hud-00.05.svg", "hud-04.00.svg"], "the first frames: %r" % frames[:3])
+    check(frames == sorted(frames, key=lambda f: float(f[4:-4])) and frames[-1] <= "hud-50.00.svg",
+          "sorted by time: %r" % frames)
+    root = ET.parse(os.path.join(folder, "hud-42.00.svg")).getroot()
     texts = {t.text: t.attrib for t in root.iter(ns + "text")}
     check(texts.get("AIRLOCK CAMERA", {}).get("x") == "512" and texts["AIRLOCK CAMERA"]["y"] == "19.6" and
           texts["AIRLOCK CAMERA"]["text-anchor"] == "middle", "title: %r" % texts.get("AIRLOCK CAMERA"))
@@ -846,6 +858,9 @@ CASES["dock_and_undock"] = dock_and_undock
 CASES["walker_with_a_function_code"] = walker_with_a_function_code
 CASES["walker_wakes_the_crew"] = walker_wakes_the_crew
 
+
+import playing  # noqa: E402
+CASES.update(playing.CASES)
 
 if __name__ == "__main__":
     main(CASES)

@@ -49,7 +49,11 @@ class Result:
     def __init__(self, proc, work, lines):
         self.status = proc.returncode
         self.stdout = proc.stdout
-        self.stderr = proc.stderr.decode("latin-1")
+        # The note naming the files a run found by name is kept apart from
+        # the rest of stderr: the cases look at errors, notes and progress.
+        err = proc.stderr.decode("utf-8").splitlines(True)
+        self.played = [x.rstrip("\n") for x in err if x.startswith("koba-sim: playing ")]
+        self.stderr = "".join(x for x in err if not x.startswith("koba-sim: playing "))
         self.work = work
         self.lines = lines  # (time, kind, rest) per transcript line
 
@@ -105,20 +109,23 @@ def lint(data):
     check(p.returncode == 0, "transcript-lint found:\n" + p.stdout.decode("latin-1"))
 
 
-def run(args, variant="current", files=None, cwd=None, expect_status=0, work=None, lint_it=True):
+def run(args, variant="current", files=None, cwd=None, expect_status=0, work=None, lint_it=True, out=True,
+        stdin=None):
     """Runs koba-sim run ... with --root on a private root. files: {relative
-    path under the work folder: text} written first. The transcript is linted
-    unless lint_it is False."""
+    path under the work folder: text} written first. Relative output paths go
+    under the work folder (--out WORK) unless out is False. The transcript is
+    linted unless lint_it is False; lint_it None: stdout is no transcript."""
     if work is None:
         work, root = private_root(variant)
     else:
         root = os.path.join(work, "root")
     for rel, text in (files or {}).items():
         write(os.path.join(work, rel), text)
-    cmd = [SIM] + list(args[:2]) + ["--root", root] + list(args[2:])
-    proc = subprocess.run(cmd, cwd=cwd or work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+    cmd = [SIM] + list(args[:2]) + ["--root", root] + (["--out", work] if out else []) + list(args[2:])
+    proc = subprocess.run(cmd, cwd=cwd or work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600,
+                          input=stdin)
     lines = []
-    for raw in proc.stdout.decode("latin-1").splitlines():
+    for raw in (proc.stdout.decode("utf-8").splitlines() if lint_it is not None else []):
         m = LINE.match(raw)
         check(m, "not a transcript line: %r" % raw)
         lines.append((float(m.group(1)), m.group(2), m.group(3) or ""))
