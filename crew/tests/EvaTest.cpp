@@ -140,6 +140,29 @@ TEST_F(CrewEva, NamesAreMadeUnique) {
     EXPECT_EQ(crew->GetCrewCount(), 0);
 }
 
+// The suffixes run up to 399: with 398 of them taken the walker gets the
+// last one; with all taken it still gets that name (the host decides). The
+// EVA record names the member without a suffix, as the walker's class
+// expects.
+TEST_F(CrewEva, TheLastNameSuffixIs399) {
+    MakeVessel("ZEmo_Bob", _V(0, 100, 0));
+    for (int i = 1; i <= 398; i++) MakeVessel("ZEmo_Bob" + std::to_string(i), _V(0, 100, 10.0 * i));
+    ASSERT_EQ(crew->AddMember("Bob", 30, 70, 80, ""), 1);
+    ASSERT_EQ(crew->AddMember("Bob", 31, 70, 80, ""), 1);
+    ASSERT_EQ(crew->EvaCrewMember("Bob"), EVA_LEFT);
+    EXPECT_NE(sim::FindVessel("ZEmo_Bob399"), nullptr);
+    TransferRecord r;
+    ASSERT_TRUE(ReadRecordFile(ZEMO_EVA_FILE, &r));
+    EXPECT_STREQ(r.crewName, "ZEmo_Bob");
+    ASSERT_EQ(crew->EvaCrewMember("Bob"), EVA_LEFT);
+    int named399 = 0;
+    for (OBJHANDLE v : sim::Vessels()) {
+        EXPECT_NE(Host(v)->name, "ZEmo_Bob400");
+        if (Host(v)->name == "ZEmo_Bob399") named399++;
+    }
+    EXPECT_EQ(named399, 2);
+}
+
 TEST_F(CrewEva, VesselNames) {
     MakeVessel("Taken", _V(0, 100, 0));
     MakeVessel("Taken1", _V(0, 110, 0));
@@ -233,6 +256,7 @@ TEST_F(CrewEva, OutOfRangeValuesAreReplaced) {
         {-1, -1, -1, 41, 100, 60},
         {0, 0, 0, 0, 0, 0},
         {120, 4000, 140, 120, 4000, 140},
+        {121, 4001, 141, 41, 100, 60},  // each just past its range
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.age);
@@ -426,7 +450,7 @@ TEST_F(CrewEva, LeftoversThatNoScanTakesInDoNotHoldTheFile) {
         {"ZEmoTThird", true, false},      // only its own point
         {"ZEmoTGone", false, false},      // addressed to a vessel that is not there
         {"ZEmoTBare", false, false},      // addressed to a vessel without airlock
-        {"ZEmo_Walker", false, false},    // a walker standing outside
+        {"ZEmo_Third", false, false},     // a walker standing outside, named like a carrier to Third
         {"ZEmoTThird", false, true},      // on its way to a vessel that can take it in
     };
     int n = 0;
