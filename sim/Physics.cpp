@@ -266,7 +266,7 @@ void PlaceFollower(HostVesselData *v, int depth) {
 
 void MoveWorld(double dt) {
     for (HostVesselData *v : W().vessels) {
-        if (v->followOf) continue;
+        if (v->followOf || v->frozen) continue;
         if (v->landed) {
             v->groundContact = true;
             continue;

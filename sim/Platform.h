@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ bool ListDirectory(const std::string &realPath, std::vector<DirEntry> *entries);
 // a last part that does not exist yet is kept as given. false for absolute
 // paths, ".." parts and folders that do not exist.
 bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPath);
+
+// A real file, opened as fopen does. On Windows a path that is UTF-8 is
+// opened by its Unicode name, so that a name in any script can be opened.
+FILE *OpenFile(const std::string &realPath, const char *mode);
+// Renames the file from over the file to (replacing it at once); false with
+// err filled.
+bool ReplaceFile(const std::string &from, const std::string &to, std::string *err);
 
 bool ChangeDirectory(const std::string &realPath);
 bool MakeDirectories(const std::string &realPath);

@@ -164,130 +164,220 @@ void ResolveDockInfo(HostVesselData *v);
 
 using namespace sim;
 
+namespace sim {
+
+namespace {
+
+// What a standard line of a vessel's block looks like, for the message that
+// refuses a malformed one.
+struct StandardKey {
+    const char *key;
+    const char *form;
+};
+const StandardKey kStandardKeys[] = {
+    {"STATUS", "STATUS Landed|Orbiting BODY"},
+    {"POS", "POS LONGITUDE LATITUDE (degrees)"},
+    {"HEADING", "HEADING DEGREES"},
+    {"ALT", "ALT METRES"},
+    {"RPOS", "RPOS X Y Z (m)"},
+    {"RVEL", "RVEL X Y Z (m/s)"},
+    {"AROT", "AROT X Y Z (degrees)"},
+    {"VROT", "VROT X Y Z (degrees/s)"},
+    {"FUEL", "FUEL LEVEL"},
+    {"PRPLEVEL", "PRPLEVEL TANK:LEVEL ..."},
+    {"DOCKINFO", "DOCKINFO PORT:MATEPORT,NAME ..."},
+    {"XPDR", "XPDR CHANNEL"},
+    {"IDS", "IDS PORT:CHANNEL RANGE ..."},
+    {"NAVFREQ", "NAVFREQ CHANNEL ..."},
+};
+
+const StandardKey *FindStandardKey(const std::string &key) {
+    for (const StandardKey &k : kStandardKeys)
+        if (!KOBA_STRICMP(key.c_str(), k.key)) return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+// A standard vessel line read into v (may be null: only checked) and vs.
+// NOT_STANDARD for a key the host does not know, BAD for a standard key
+// whose values are not what the line needs (numbers that are not finite
+// numbers among them): a bad value is never taken.
+StandardLine ReadStandardLine(const char *line, HostVesselData *v, VESSELSTATUS2 *vs) {
+    std::vector<std::string> w = Words(line);
+    if (w.empty() || !FindStandardKey(w[0])) return StandardLine::NOT_STANDARD;
+    const char *key = w[0].c_str();
+    VECTOR3 v3;
+    double d;
+    if (!KOBA_STRICMP(key, "STATUS")) {
+        if (w.size() < 2) return StandardLine::BAD;
+        bool landed = !KOBA_STRICMP(w[1].c_str(), "Landed");
+        if (!landed && KOBA_STRICMP(w[1].c_str(), "Orbiting")) return StandardLine::BAD;
+        vs->status = landed ? 1 : 0;
+        return StandardLine::READ;
+    }
+    if (!KOBA_STRICMP(key, "POS")) {
+        double lng, lat;
+        if (w.size() < 3 || !Number(w[1], &lng) || !Number(w[2], &lat)) return StandardLine::BAD;
+        vs->surf_lng = lng * kDeg;
+        vs->surf_lat = lat * kDeg;
+        return StandardLine::READ;
+    }
+    if (!KOBA_STRICMP(key, "HEADING")) {
+        if (w.size() < 2 || !Number(w[1], &d)) return StandardLine::BAD;
+        vs->surf_hdg = d * kDeg;
+        return StandardLine::READ;
+    }
+    if (!KOBA_STRICMP(key, "ALT")) {
+        if (w.size() < 2 || !Number(w[1], &d)) return StandardLine::BAD;
+        if (v) {
+            v->pendingAlt = true;
+            v->pendingAltValue = d;
+        }
+        return StandardLine::READ;
+    }
+    if (!KOBA_STRICMP(key, "RPOS")) {
+        if (!Vector(w, &v3)) return StandardLine::BAD;
+        vs->rpos = v3;
+        if (v) v->pendingRpos = true;
+        return StandardLine::READ;
+    }
+    if (!KOBA_STRICMP(key, "RVEL")) {
+        if (!Vector(w, &v3)) return StandardLine::BAD;
+        vs->rvel = v3;
+        return StandardLine::READ;
+    }
+    if (!KOBA_STRICMP(key, "AROT")) {
+        if (!Vector(w, &v3)) return StandardLine::BAD;
+        vs->arot = Scale(v3, kDeg);
+        if (v) v->pendingArot = true;
+        return StandardLine::READ;
+    }
+    if (!KOBA_STRICMP(key, "VROT")) {
+        if (!Vector(w, &v3)) return StandardLine::BAD;
+        vs->vrot = Scale(v3, kDeg);
+        return StandardLine::READ;
+    }
+    if (!KOBA_STRICMP(key, "FUEL")) {
+        if (w.size() < 2 || !Number(w[1], &d)) return StandardLine::BAD;
+        if (d < 0) d = 0;
+        if (d > 1) d = 1;
+        vs->fuel = d;
+        if (v)
+            for (PropellantRecord &p : v->propellants) p.mass = p.maxMass * d;
+        return StandardLine::READ;
+    }
+    if (!KOBA_STRICMP(key, "PRPLEVEL")) {
+        std::vector<std::pair<unsigned long, double>> levels;
+        for (size_t i = 1; i < w.size(); ++i) {
+            size_t colon = w[i].find(':');
+            if (colon == std::string::npos) return StandardLine::BAD;
+            unsigned long idx;
+            double level;
+            if (!Count(w[i].substr(0, colon), kMaxPort, &idx) || !Number(w[i].substr(colon + 1), &level))
+                return StandardLine::BAD;
+            if (level < 0) level = 0;
+            if (level > 1) level = 1;
+            levels.push_back({idx, level});
+        }
+        if (v)
+            for (auto &l : levels)
+                if (l.first < v->propellants.size()) {
+                    PropellantRecord &p = v->propellants[l.first];
+                    p.mass = p.maxMass * l.second;
+                }
+        return StandardLine::READ;
+    }
+    if (!KOBA_STRICMP(key, "DOCKINFO")) {
+        std::vector<std::pair<int, std::string>> items;
+        for (size_t i = 1; i < w.size(); ++i) {
+            size_t colon = w[i].find(':');
+            unsigned long port;
+            if (colon == std::string::npos || !Count(w[i].substr(0, colon), kMaxPort, &port))
+                return StandardLine::BAD;
+            items.push_back({(int)port, w[i].substr(colon + 1)});
+        }
+        if (v) v->pendingDockInfo.insert(v->pendingDockInfo.end(), items.begin(), items.end());
+        return StandardLine::READ;
+    }
+    if (!KOBA_STRICMP(key, "XPDR")) {
+        unsigned long ch;
+        if (w.size() < 2 || !Count(w[1], kMaxChannel, &ch)) return StandardLine::BAD;
+        if (v) {
+            v->transponderEnabled = true;
+            v->transponderChannel = ch;
+        }
+        return StandardLine::READ;
+    }
+    if (!KOBA_STRICMP(key, "IDS")) {
+        // IDS port:channel range [port:channel range ...]
+        std::vector<std::pair<unsigned long, unsigned long>> beacons;
+        for (size_t i = 1; i < w.size(); i += 2) {
+            size_t colon = w[i].find(':');
+            if (colon == std::string::npos) return StandardLine::BAD;
+            unsigned long port, ch;
+            if (!Count(w[i].substr(0, colon), kMaxPort, &port) || !Count(w[i].substr(colon + 1), kMaxChannel, &ch))
+                return StandardLine::BAD;
+            beacons.push_back({port, ch});
+        }
+        if (v)
+            for (auto &b : beacons)
+                if (b.first < v->docks.size()) {
+                    DockRecord &dk = v->docks[b.first];
+                    dk.idsEnabled = true;
+                    dk.idsChannel = b.second;
+                }
+        return StandardLine::READ;
+    }
+    // NAVFREQ: the values kept as read.
+    std::string rest;
+    for (size_t i = 1; i < w.size(); ++i) rest += (i > 1 ? " " : "") + w[i];
+    if (v) v->navFreq = rest;
+    return StandardLine::READ;
+}
+
+}  // namespace sim
+
 bool VESSEL::ParseScenarioLineEx(char *line, void *status) const {
     if (!line) return false;
     VESSELSTATUS2 dummy;
     memset(&dummy, 0, sizeof dummy);
     VESSELSTATUS2 *vs = status ? static_cast<VESSELSTATUS2 *>(status) : &dummy;
-    std::vector<std::string> w = Words(line);
+    return ReadStandardLine(line, host_, vs) == StandardLine::READ;
+}
+
+namespace {
+
+// The lines of a vessel's position and motion: what the stand-in models of
+// where a vessel is, replaced as a whole when the vessel is saved.
+bool IsStatusKey(const std::string &line) {
+    static const char *const keys[] = {"STATUS", "POS", "HEADING", "ALT", "RPOS",
+                                       "RVEL",   "AROT", "VROT",   "ELEMENTS", "BASE"};
+    std::vector<std::string> w = Words(line.c_str());
     if (w.empty()) return false;
-    const char *key = w[0].c_str();
-    VECTOR3 v3;
-    double d;
-    if (!KOBA_STRICMP(key, "STATUS")) {
-        if (w.size() < 2) return false;
-        vs->status = KOBA_STRICMP(w[1].c_str(), "Landed") == 0 ? 1 : 0;
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "POS")) {
-        double lng, lat;
-        if (w.size() < 3 || !Number(w[1], &lng) || !Number(w[2], &lat)) return false;
-        vs->surf_lng = lng * kDeg;
-        vs->surf_lat = lat * kDeg;
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "HEADING")) {
-        if (w.size() < 2 || !Number(w[1], &d)) return false;
-        vs->surf_hdg = d * kDeg;
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "ALT")) {
-        if (w.size() < 2 || !Number(w[1], &d)) return false;
-        host_->pendingAlt = true;
-        host_->pendingAltValue = d;
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "RPOS")) {
-        if (!Vector(w, &v3)) return false;
-        vs->rpos = v3;
-        host_->pendingRpos = true;
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "RVEL")) {
-        if (!Vector(w, &v3)) return false;
-        vs->rvel = v3;
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "AROT")) {
-        if (!Vector(w, &v3)) return false;
-        vs->arot = Scale(v3, kDeg);
-        host_->pendingArot = true;
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "VROT")) {
-        if (!Vector(w, &v3)) return false;
-        vs->vrot = Scale(v3, kDeg);
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "FUEL")) {
-        if (w.size() < 2 || !Number(w[1], &d)) return false;
-        if (d < 0) d = 0;
-        if (d > 1) d = 1;
-        vs->fuel = d;
-        for (PropellantRecord &p : host_->propellants) p.mass = p.maxMass * d;
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "PRPLEVEL")) {
-        for (size_t i = 1; i < w.size(); ++i) {
-            size_t colon = w[i].find(':');
-            if (colon == std::string::npos) return false;
-            unsigned long idx;
-            double level;
-            if (!Count(w[i].substr(0, colon), kMaxPort, &idx) || !Number(w[i].substr(colon + 1), &level))
-                return false;
-            if (level < 0) level = 0;
-            if (level > 1) level = 1;
-            if (idx < host_->propellants.size()) {
-                PropellantRecord &p = host_->propellants[idx];
-                p.mass = p.maxMass * level;
-            }
-        }
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "DOCKINFO")) {
-        const char *rest = line + (strstr(line, key) - line) + strlen(key);
-        for (const std::string &item : Words(rest)) {
-            size_t colon = item.find(':');
-            unsigned long port;
-            if (colon == std::string::npos || !Count(item.substr(0, colon), kMaxPort, &port)) return false;
-            host_->pendingDockInfo.push_back({(int)port, item.substr(colon + 1)});
-        }
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "XPDR")) {
-        unsigned long ch;
-        if (w.size() < 2 || !Count(w[1], kMaxChannel, &ch)) return false;
-        host_->transponderEnabled = true;
-        host_->transponderChannel = ch;
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "IDS")) {
-        // IDS port:channel range [port:channel range ...]
-        for (size_t i = 1; i < w.size(); i += 2) {
-            size_t colon = w[i].find(':');
-            if (colon == std::string::npos) return false;
-            unsigned long port, ch;
-            if (!Count(w[i].substr(0, colon), kMaxPort, &port) || !Count(w[i].substr(colon + 1), kMaxChannel, &ch))
-                return false;
-            if (port < host_->docks.size()) {
-                DockRecord &dk = host_->docks[port];
-                dk.idsEnabled = true;
-                dk.idsChannel = ch;
-            }
-        }
-        return true;
-    }
-    if (!KOBA_STRICMP(key, "NAVFREQ")) {
-        std::string rest;
-        for (size_t i = 1; i < w.size(); ++i) rest += (i > 1 ? " " : "") + w[i];
-        host_->navFreq = rest;
-        return true;
-    }
+    for (const char *k : keys)
+        if (!KOBA_STRICMP(w[0].c_str(), k)) return true;
     return false;
 }
 
-void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
-    const HostVesselData *v = host_;
+void WriteStatusLines(const HostVesselData *v, FILEHANDLE scn);
+
+// A vessel kept as read: its lines in their order, the status lines replaced
+// by the modelled ones where the first of them stood (none for a frozen one).
+void WriteLinesAsRead(const HostVesselData *v, FILEHANDLE scn) {
+    bool placed = v->frozen;
+    for (const std::string &l : v->linesAsRead) {
+        if (!v->frozen && IsStatusKey(l)) {
+            if (!placed) WriteStatusLines(v, scn);
+            placed = true;
+            continue;
+        }
+        oapiWriteScenario_string(scn, l.c_str(), nullptr);
+    }
+    if (!placed) WriteStatusLines(v, scn);
+}
+
+void WriteStatusLines(const HostVesselData *v, FILEHANDLE scn) {
     if (v->landed) {
         oapiWriteScenario_string(scn, "STATUS", (std::string("Landed ") + BodyName()).c_str());
         oapiWriteScenario_string(scn, "POS", (Fixed(v->lng / kDeg, 7) + " " + Fixed(v->lat / kDeg, 7)).c_str());
@@ -300,6 +390,17 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
         std::string vrot = Fixed3(Scale(v->vrot, 1 / kDeg), 4);
         if (!AllZero(vrot)) oapiWriteScenario_string(scn, "VROT", vrot.c_str());
     }
+}
+
+}  // namespace
+
+void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
+    const HostVesselData *v = host_;
+    if (v->keepLinesAsRead) {
+        WriteLinesAsRead(v, scn);
+        return;
+    }
+    WriteStatusLines(v, scn);
     if (!v->propellants.empty()) {
         std::string levels;
         for (size_t i = 0; i < v->propellants.size(); ++i) {
@@ -355,15 +456,21 @@ namespace {
 
 struct ShipBlock {
     std::string name, className;
-    int line;
+    bool classNamed = true;  // false: the line held the name alone
+    int line = 0;
     std::vector<std::string> lines;
+    std::vector<int> lineNos;  // the file's line of each of lines
+    bool plain = false;        // a passive class, or one the root lacks
+    bool frozen = false;       // where the stand-in cannot simulate it
 };
 
 struct ScenarioFile {
     std::vector<std::pair<std::string, std::string>> environment;  // key, rest of the line
+    bool hasBody = false;
     std::string focus;
     int focusLine = 0;
     std::vector<ShipBlock> ships;
+    std::vector<ScenarioPart> layout;
 };
 
 bool Fail(const std::string &path, int line, const std::string &what) {
@@ -372,7 +479,7 @@ bool Fail(const std::string &path, int line, const std::string &what) {
 }
 
 bool ReadLines(const std::string &path, std::vector<std::string> *lines) {
-    FILE *f = fopen(path.c_str(), "rb");
+    FILE *f = platform::OpenFile(path, "rb");
     if (!f) {
         W().lastError = path + ": cannot open the scenario file";
         return false;
@@ -385,6 +492,12 @@ bool ReadLines(const std::string &path, std::vector<std::string> *lines) {
     fclose(f);
     if (bad) {
         W().lastError = path + ": cannot read the scenario file";
+        return false;
+    }
+    // Editors on Windows start a UTF-8 file with a byte-order mark.
+    if (all.compare(0, 3, "\xEF\xBB\xBF") == 0) all.erase(0, 3);
+    if (all.find_first_not_of(" \t\r\n") == std::string::npos) {
+        W().lastError = path + ": expected a scenario, the file is empty";
         return false;
     }
     size_t start = 0;
@@ -403,6 +516,33 @@ bool ReadLines(const std::string &path, std::vector<std::string> *lines) {
     return true;
 }
 
+void AddRaw(ScenarioFile *out, const std::string &line) {
+    if (out->layout.empty() || out->layout.back().kind != ScenarioPart::RAW) out->layout.push_back(ScenarioPart());
+    out->layout.back().lines.push_back(line);
+}
+
+void AddPart(ScenarioFile *out, ScenarioPart::Kind kind) {
+    ScenarioPart p;
+    p.kind = kind;
+    out->layout.push_back(p);
+}
+
+// Every standard line of a ship is checked here, before anything is created:
+// a malformed one (a number that is not finite among them) is refused.
+bool CheckShipLines(const std::string &path, const ShipBlock &ship) {
+    for (size_t k = 0; k < ship.lines.size(); ++k) {
+        VESSELSTATUS2 vs;
+        memset(&vs, 0, sizeof vs);
+        if (ReadStandardLine(ship.lines[k].c_str(), nullptr, &vs) != StandardLine::BAD) continue;
+        std::string key = Words(ship.lines[k].c_str())[0];
+        const StandardKey *form = FindStandardKey(key);
+        return Fail(path, ship.lineNos[k],
+                    std::string("expected ") + (form ? form->form : key.c_str()) + ", got \"" +
+                        ship.lines[k].substr(0, 60) + "\"");
+    }
+    return true;
+}
+
 bool Parse(const std::string &path, ScenarioFile *out) {
     std::vector<std::string> lines;
     if (!ReadLines(path, &lines)) return false;
@@ -411,6 +551,7 @@ bool Parse(const std::string &path, ScenarioFile *out) {
     while (i < lines.size()) {
         std::string t = Trim(lines[i]);
         if (t.empty() || t[0] == ';') {
+            AddRaw(out, lines[i]);
             ++i;
             continue;
         }
@@ -419,6 +560,7 @@ bool Parse(const std::string &path, ScenarioFile *out) {
         std::string section = Words(t.c_str())[0].substr(6);
         size_t open = i++;
         if (section == "ENVIRONMENT" || section == "FOCUS") {
+            AddPart(out, section == "FOCUS" ? ScenarioPart::FOCUS : ScenarioPart::ENVIRONMENT);
             for (;; ++i) {
                 if (i >= lines.size()) return Fail(path, lineNo(open), "expected END_" + section);
                 std::string l = Trim(lines[i]);
@@ -441,6 +583,7 @@ bool Parse(const std::string &path, ScenarioFile *out) {
                 if (w[0] == "Body") {
                     if (KOBA_STRICMP(rest.c_str(), "Moon") && KOBA_STRICMP(rest.c_str(), "Earth"))
                         return Fail(path, lineNo(i), "expected Body Moon or Body Earth");
+                    out->hasBody = true;
                 }
                 if (w[0] == "FlightModel") {
                     if (rest != "0" && rest != "1") return Fail(path, lineNo(i), "expected FlightModel 0 or 1");
@@ -451,6 +594,7 @@ bool Parse(const std::string &path, ScenarioFile *out) {
             continue;
         }
         if (section == "SHIPS") {
+            AddPart(out, ScenarioPart::SHIPS);
             for (;;) {
                 if (i >= lines.size()) return Fail(path, lineNo(open), "expected END_SHIPS");
                 std::string l = Trim(lines[i]);
@@ -463,7 +607,8 @@ bool Parse(const std::string &path, ScenarioFile *out) {
                 ship.line = lineNo(i);
                 size_t colon = l.find(':');
                 ship.name = Trim(l.substr(0, colon));
-                ship.className = colon == std::string::npos ? ship.name : Trim(l.substr(colon + 1));
+                ship.classNamed = colon != std::string::npos;
+                ship.className = ship.classNamed ? Trim(l.substr(colon + 1)) : ship.name;
                 if (ship.name.empty() || ship.className.empty() || ship.name.find(' ') != std::string::npos)
                     return Fail(path, lineNo(i), "expected NAME:CLASS");
                 for (++i;; ++i) {
@@ -475,18 +620,23 @@ bool Parse(const std::string &path, ScenarioFile *out) {
                     // Leading whitespace goes; the rest of the line is the vessel's.
                     size_t lead = lines[i].find_first_not_of(" \t");
                     ship.lines.push_back(lines[i].substr(lead));
+                    ship.lineNos.push_back(lineNo(i));
                 }
+                if (!CheckShipLines(path, ship)) return false;
                 ++i;
                 out->ships.push_back(ship);
             }
             ++i;
             continue;
         }
-        // A section the stand-in does not use: closed by END_<name>, or by a
-        // bare END (BEGIN_ExtMFD) unless it holds free text (the DESC kinds).
+        // A section the stand-in does not use, kept as read: closed by
+        // END_<name>, or by a bare END (BEGIN_ExtMFD) unless it holds free
+        // text (the DESC kinds).
         bool freeText = section.size() >= 4 && section.compare(section.size() - 4, 4, "DESC") == 0;
+        AddRaw(out, lines[open]);
         for (;; ++i) {
             if (i >= lines.size()) return Fail(path, lineNo(open), "expected END_" + section);
+            AddRaw(out, lines[i]);
             std::string l = Trim(lines[i]);
             if (l == "END_" + section || (l == "END" && !freeText)) break;
         }
@@ -500,38 +650,160 @@ bool Parse(const std::string &path, ScenarioFile *out) {
     return true;
 }
 
-bool CheckClasses(const std::string &path, const ScenarioFile &scn, const LoadOptions &options) {
-    if (options.unknownClassesAsPlain) return true;
-    for (const ShipBlock &s : scn.ships) {
+// Every ship's class must exist; all that do not are named in one message.
+// With unknownClassesAsPlain they become passive vessels, with one warning.
+bool CheckClasses(const std::string &path, ScenarioFile *scn, const LoadOptions &options) {
+    std::vector<std::string> unknown;  // "CLASS (line N...)", each class once
+    std::vector<std::string> names;
+    std::string firstReason;
+    int firstLine = 0;
+    for (ShipBlock &s : scn->ships) {
         ClassInfo info;
         std::string err;
-        if (!ResolveClass(s.className, &info, &err))
-            return Fail(path, s.line, "unknown vessel class " + s.className + " (" + err + ")");
+        if (ResolveClass(s.className, &info, &err)) {
+            s.plain = info.plain;
+            continue;
+        }
+        s.plain = true;
+        bool seen = false;
+        for (const std::string &n : names) seen = seen || !KOBA_STRICMP(n.c_str(), s.className.c_str());
+        if (seen) continue;
+        if (unknown.empty()) {
+            firstReason = err;
+            firstLine = s.line;
+        }
+        names.push_back(s.className);
+        unknown.push_back(s.className + " (line " + std::to_string(s.line) + ": " + err + ")");
+    }
+    if (unknown.empty()) return true;
+    std::string list;
+    for (const std::string &n : (options.unknownClassesAsPlain ? names : unknown))
+        list += (list.empty() ? "" : ", ") + n;
+    if (options.unknownClassesAsPlain) {
+        W().loadWarnings.push_back(path + ": plays " + list + " as plain vessel" + (names.size() > 1 ? "s" : "") +
+                                   ": the root has no class of " + (names.size() > 1 ? "these names" : "this name"));
+        return true;
+    }
+    if (unknown.size() == 1) return Fail(path, firstLine, "unknown vessel class " + names[0] + " (" + firstReason + ")");
+    return Fail(path, firstLine, "unknown vessel classes " + list);
+}
+
+bool IsSimulatedBody(const std::string &body) {
+    return !KOBA_STRICMP(body.c_str(), "Moon") || !KOBA_STRICMP(body.c_str(), "Earth");
+}
+
+std::string CanonicalBody(const std::string &body) { return KOBA_STRICMP(body.c_str(), "Earth") ? "Moon" : "Earth"; }
+
+// The body a ship's STATUS names, "" when it names none.
+std::string StatusBody(const ShipBlock &s) {
+    for (const std::string &l : s.lines) {
+        std::vector<std::string> w = Words(l.c_str());
+        if (w.size() >= 3 && !KOBA_STRICMP(w[0].c_str(), "STATUS")) return w[2];
+    }
+    return "";
+}
+
+bool HasKey(const ShipBlock &s, const char *key, int *lineNo = nullptr) {
+    for (size_t k = 0; k < s.lines.size(); ++k) {
+        std::vector<std::string> w = Words(s.lines[k].c_str());
+        if (!w.empty() && !KOBA_STRICMP(w[0].c_str(), key)) {
+            if (lineNo) *lineNo = s.lineNos[k];
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why the stand-in cannot simulate a ship where its lines put it; "" when it can.
+std::string Unsimulated(const ShipBlock &s, const std::string &body) {
+    std::string named = StatusBody(s);
+    if (!named.empty() && !IsSimulatedBody(named)) return "it is at " + named + ", which the stand-in does not simulate";
+    if (!named.empty() && CanonicalBody(named) != body)
+        return "it is at the " + CanonicalBody(named) + ", and this scenario plays at the " + body;
+    int line = 0;
+    bool landed = false;
+    for (const std::string &l : s.lines) {
+        std::vector<std::string> w = Words(l.c_str());
+        if (w.size() >= 2 && !KOBA_STRICMP(w[0].c_str(), "STATUS")) landed = !KOBA_STRICMP(w[1].c_str(), "Landed");
+    }
+    if (!HasKey(s, "STATUS", &line)) return "";
+    if (landed) {
+        if (!HasKey(s, "POS") && HasKey(s, "BASE")) return "it is landed at a base (BASE), which the stand-in does not know";
+        return "";
+    }
+    if (HasKey(s, "RPOS") || HasKey(s, "ALT")) return "";
+    if (HasKey(s, "ELEMENTS")) return "it is placed by orbital ELEMENTS, which the stand-in does not use";
+    return "its position is not given (no RPOS)";
+}
+
+// The body the scenario plays at: its Body line; else the body of the first
+// ship whose module runs, of the focus ship, of the first ship that names
+// one; else the world's.
+std::string ChooseBody(const ScenarioFile &scn) {
+    for (auto &kv : scn.environment)
+        if (kv.first == "Body") return CanonicalBody(kv.second);
+    for (const ShipBlock &s : scn.ships)
+        if (!s.plain && IsSimulatedBody(StatusBody(s))) return CanonicalBody(StatusBody(s));
+    for (const ShipBlock &s : scn.ships)
+        if ((scn.focus.empty() || s.name == scn.focus) && IsSimulatedBody(StatusBody(s))) return CanonicalBody(StatusBody(s));
+    for (const ShipBlock &s : scn.ships)
+        if (IsSimulatedBody(StatusBody(s))) return CanonicalBody(StatusBody(s));
+    return W().options.body;
+}
+
+// A ship whose module runs must be simulated; a passive one stays where its
+// lines put it, every line kept, with a warning.
+bool CheckPlacement(const std::string &path, ScenarioFile *scn, const std::string &body) {
+    for (ShipBlock &s : scn->ships) {
+        std::string why = Unsimulated(s, body);
+        if (why.empty()) continue;
+        int line = s.line;
+        HasKey(s, "STATUS", &line);
+        if (!s.plain) return Fail(path, line, "cannot simulate " + s.name + ": " + why);
+        s.frozen = true;
+        W().loadWarnings.push_back(path + ":" + std::to_string(line) + ": " + s.name + " stays where it is, its lines kept as read: " + why);
     }
     return true;
 }
 
+bool ParseAndCheck(const std::string &path, const LoadOptions &options, ScenarioFile *scn, std::string *body) {
+    W().loadWarnings.clear();
+    if (!Parse(path, scn) || !CheckClasses(path, scn, options)) return false;
+    *body = ChooseBody(*scn);
+    return CheckPlacement(path, scn, *body);
+}
+
 }  // namespace
+
+const std::vector<std::string> &LoadWarnings() { return W().loadWarnings; }
 
 bool CheckScenario(const std::string &path, const LoadOptions &options) {
     ScenarioFile scn;
-    return Parse(path, &scn) && CheckClasses(path, scn, options);
+    std::string body;
+    return ParseAndCheck(path, options, &scn, &body);
 }
 
 bool LoadScenario(const std::string &path, const LoadOptions &options) {
     ScenarioFile scn;
-    if (!Parse(path, &scn) || !CheckClasses(path, scn, options)) return false;
+    std::string body;
+    if (!ParseAndCheck(path, options, &scn, &body)) return false;
     WorldState &w = W();
-    for (auto &kv : scn.environment) {
-        if (kv.first == "Body") w.options.body = KOBA_STRICMP(kv.second.c_str(), "Earth") == 0 ? "Earth" : "Moon";
+    w.options.body = body;
+    for (auto &kv : scn.environment)
         if (kv.first == "FlightModel") w.options.flightModel = atoi(kv.second.c_str());
-    }
     w.environment = scn.environment;
+    w.layout = scn.layout;
     std::vector<uint32_t> created;
     for (const ShipBlock &s : scn.ships) {
         HostVesselData *v = CreateVesselRecord(s.name, s.className, nullptr, &s.lines, false,
                                                options.unknownClassesAsPlain);
         if (!v) return Fail(path, s.line, "cannot create " + s.name + ": " + w.lastError);
+        v->classNamed = s.classNamed;
+        if (s.plain && !v->exitFn) {
+            v->keepLinesAsRead = true;
+            v->frozen = s.frozen;
+            v->linesAsRead = s.lines;
+        }
         created.push_back(v->handle);
     }
     for (uint32_t h : created)
@@ -556,43 +828,158 @@ const std::string &ScenarioEnvironmentLine(const std::string &key) {
     return empty;
 }
 
-bool SaveScenario(const std::string &path, const std::string &label) {
-    WorldState &w = W();
-    std::string out;
-    out += "BEGIN_ENVIRONMENT\n";
-    std::string system = ScenarioEnvironmentLine("System");
-    out += "  System " + (system.empty() ? std::string("Sol") : system) + "\n";
+namespace {
+
+std::string Mjd() {
     char mjd[64];
     snprintf(mjd, sizeof mjd, "%.6f", MjdNow());
-    out += std::string("  Date MJD ") + mjd + "\n";
-    out += std::string("  Body ") + BodyName() + "\n";
-    out += "  FlightModel " + std::to_string(w.options.flightModel) + "\n";
+    return mjd;
+}
+
+// The environment as read, with the modelled values (date, body, flight
+// model) as they are now; a date that is not a number stays as read (the
+// clock then counts from the stand-in's epoch). A file without a date or a
+// body gets the ones the stand-in played.
+std::string EnvironmentSection(bool asRead) {
+    WorldState &w = W();
+    std::string out = "BEGIN_ENVIRONMENT\n";
+    if (!asRead) {
+        std::string system = ScenarioEnvironmentLine("System");
+        out += "  System " + (system.empty() ? std::string("Sol") : system) + "\n";
+        out += "  Date MJD " + Mjd() + "\n";
+        out += std::string("  Body ") + BodyName() + "\n";
+        out += "  FlightModel " + std::to_string(w.options.flightModel) + "\n";
+    }
+    bool date = false, body = false;
     for (auto &kv : w.environment) {
-        if (kv.first == "System" || kv.first == "MJD" || kv.first == "Body" || kv.first == "FlightModel") continue;
+        if (kv.first == "MJD") {
+            date = true;
+            if (!asRead) continue;
+            char *end = nullptr;
+            strtod(kv.second.c_str(), &end);
+            bool number = end != kv.second.c_str() && Trim(end).empty();
+            // Before the clock moves the date is the one read, to all its digits.
+            out += "  Date MJD " + (number && w.simt != 0 ? Mjd() : kv.second) + "\n";
+            continue;
+        }
+        if (kv.first == "Body") {
+            body = true;
+            if (asRead) out += std::string("  Body ") + BodyName() + "\n";
+            continue;
+        }
+        if (kv.first == "FlightModel") {
+            if (asRead) out += "  FlightModel " + std::to_string(w.options.flightModel) + "\n";
+            continue;
+        }
+        if (!asRead && kv.first == "System") continue;
         out += "  " + kv.first + (kv.second.empty() ? "" : " " + kv.second) + "\n";
     }
-    out += "END_ENVIRONMENT\n\n";
-    if (HostVesselData *f = RecordOf(U32ToHandle(w.focus))) out += "BEGIN_FOCUS\n  Ship " + f->name + "\nEND_FOCUS\n\n";
-    out += "BEGIN_SHIPS\n";
+    if (asRead && !date) out += "  Date MJD " + Mjd() + "\n";
+    if (asRead && !body) out += std::string("  Body ") + BodyName() + "\n";
+    return out + "END_ENVIRONMENT\n";
+}
+
+std::string FocusSection() {
+    HostVesselData *f = RecordOf(U32ToHandle(W().focus));
+    return f ? "BEGIN_FOCUS\n  Ship " + f->name + "\nEND_FOCUS\n" : "";
+}
+
+std::string ShipsSection() {
+    std::string out = "BEGIN_SHIPS\n";
     std::vector<uint32_t> order;
-    for (HostVesselData *v : w.vessels) order.push_back(v->handle);
+    for (HostVesselData *v : W().vessels) order.push_back(v->handle);
     for (uint32_t h : order) {
         HostVesselData *v = RecordOf(U32ToHandle(h));
         if (!v) continue;
-        out += v->name + ":" + v->className + "\n";
+        out += v->name + (v->classNamed ? ":" + v->className : std::string()) + "\n";
         for (const std::string &l : SaveVesselLines(U32ToHandle(h))) out += "  " + l + "\n";
         out += "END\n";
     }
-    out += "END_SHIPS\n";
-    FILE *f = fopen(path.c_str(), "wb");
+    return out + "END_SHIPS\n";
+}
+
+// The whole file: in the loaded file's layout, the parts the stand-in does
+// not read as they were; else the stand-in's own layout.
+std::string ScenarioText() {
+    WorldState &w = W();
+    if (w.layout.empty()) {
+        std::string focus = FocusSection();
+        return EnvironmentSection(false) + "\n" + (focus.empty() ? "" : focus + "\n") + ShipsSection();
+    }
+    std::string out;
+    bool env = false, focus = false;
+    for (const ScenarioPart &p : w.layout) {
+        env = env || p.kind == ScenarioPart::ENVIRONMENT;
+        focus = focus || p.kind == ScenarioPart::FOCUS;
+    }
+    if (!env) out += EnvironmentSection(true) + "\n";
+    for (const ScenarioPart &p : w.layout) {
+        switch (p.kind) {
+        case ScenarioPart::RAW:
+            for (const std::string &l : p.lines) out += l + "\n";
+            break;
+        case ScenarioPart::ENVIRONMENT: out += EnvironmentSection(true); break;
+        case ScenarioPart::FOCUS: out += FocusSection(); break;
+        case ScenarioPart::SHIPS:
+            if (!focus && !FocusSection().empty()) out += FocusSection() + "\n";
+            focus = true;
+            out += ShipsSection();
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::string &path, const std::string &data, std::string *err) {
+    WorldState &w = W();
+    // A name of its own beside the target: same folder, so the rename is a
+    // replacement in one step, never a copy.
+    std::string temp;
+    for (int n = 0;; ++n) {
+        temp = path + ".saving" + (n ? std::to_string(n) : std::string());
+        FILE *probe = platform::OpenFile(temp, "rb");
+        if (!probe) break;
+        fclose(probe);
+        if (n == 99) {
+            *err = "no free name for the file beside it";
+            return false;
+        }
+    }
+    FILE *f = platform::OpenFile(temp, "wb");
     if (!f) {
-        w.lastError = path + ": cannot write the scenario file";
+        *err = strerror(errno);
         return false;
     }
-    bool ok = fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = (fclose(f) == 0) && ok;
+    size_t n = data.size();
+    bool full = false;
+    if (w.diskSpaceLeft >= 0 && (long long)n > w.diskSpaceLeft) {
+        n = (size_t)w.diskSpaceLeft;
+        full = true;
+    }
+    bool ok = fwrite(data.data(), 1, n, f) == n && !full;
+    if (w.diskSpaceLeft >= 0) w.diskSpaceLeft -= (long long)n;
+    ok = fflush(f) == 0 && ok;
+    int e = full ? ENOSPC : errno;
+    ok = fclose(f) == 0 && ok;
     if (!ok) {
-        w.lastError = path + ": cannot write the scenario file";
+        *err = strerror(e ? e : errno);
+        remove(temp.c_str());
+        return false;
+    }
+    if (!platform::ReplaceFile(temp, path, err)) {
+        remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SaveScenario(const std::string &path, const std::string &label) {
+    WorldState &w = W();
+    std::string err;
+    if (!WriteFileReplacing(path, ScenarioText(), &err)) {
+        w.lastError = path + ": cannot write the scenario file: " + err;
         return false;
     }
     Transcript("saved", label.empty() ? path : label);

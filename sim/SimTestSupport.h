@@ -28,4 +28,8 @@ std::vector<std::string> &CaptureTranscript();
 // the focus vessel with it.
 HDC StartHudFrame(HUDPAINTSPEC *hps);
 
+// A full disk, for the rest of this world: the files the world writes take
+// only so many more bytes (-1: no limit).
+void SetDiskSpaceLeft(long long bytes);
+
 }  // namespace sim

@@ -57,4 +57,6 @@ HDC StartHudFrame(HUDPAINTSPEC *hps) {
     return w.canvas;
 }
 
+void SetDiskSpaceLeft(long long bytes) { W().diskSpaceLeft = bytes; }
+
 }  // namespace sim

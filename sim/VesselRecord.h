@@ -178,5 +178,15 @@ struct HostVesselData {
     bool pendingArot = false;
     std::vector<std::pair<int, std::string>> pendingDockInfo;  // port, "mateport,NAME"
 
+    // A passive vessel read from a scenario file is not understood beyond its
+    // standard lines: its lines as read are written back, with only its
+    // modelled status (STATUS and the position lines) replaced. A frozen one
+    // is where the stand-in cannot simulate it (another body, orbital
+    // elements, a base): it does not move and keeps every line as read.
+    bool keepLinesAsRead = false;
+    bool frozen = false;
+    bool classNamed = true;  // false: its block began with the name alone
+    std::vector<std::string> linesAsRead;
+
     sim::WorldState *world = nullptr;
 };

@@ -124,7 +124,12 @@ struct LoadOptions {
 bool LoadScenario(const std::string &path, const LoadOptions &options = LoadOptions());
 // Parses without creating anything (the same errors).
 bool CheckScenario(const std::string &path, const LoadOptions &options = LoadOptions());
-// Writes the whole scenario to a real path; emits "saved LABEL" (label: the path as given).
+// What the last LoadScenario or CheckScenario let pass with a warning, one
+// line each: classes played as plain vessels, vessels kept where they are.
+const std::vector<std::string> &LoadWarnings();
+// Writes the whole scenario to a real path; emits "saved LABEL" (label: the
+// path as given). The file is replaced whole or not at all: a failed save
+// (a full disk) leaves the file that was there as it was.
 bool SaveScenario(const std::string &path, const std::string &label = std::string());
 const std::string &ScenarioEnvironmentLine(const std::string &key);  // as read, "" when absent
 

@@ -21,6 +21,14 @@ struct ScenarioStream {
     std::vector<char> buffer;        // the line handed out last (writable)
 };
 
+// One part of a loaded scenario file, in the file's order: the three sections
+// the stand-in writes itself, or lines it keeps as read (other sections,
+// blank lines and comments between them).
+struct ScenarioPart {
+    enum Kind { RAW, ENVIRONMENT, FOCUS, SHIPS } kind = RAW;
+    std::vector<std::string> lines;  // RAW only
+};
+
 struct ClassInfo {
     std::string name;
     bool plain = false;
@@ -85,6 +93,9 @@ struct WorldState {
 
     // Environment of the loaded scenario.
     std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<ScenarioPart> layout;        // empty: no file loaded; saves use the plain layout
+    std::vector<std::string> loadWarnings;  // of the last LoadScenario or CheckScenario
+    long long diskSpaceLeft = -1;            // tests: bytes the file layer still writes (-1 any)
     std::string system = "Sol";
     std::string date;
 };
@@ -168,6 +179,14 @@ void SurfaceCoordinates(const VECTOR3 &pos, double *lng, double *lat);
 void ApplyStatus2(HostVesselData *v, const VESSELSTATUS2 &vs);
 // A version-1 status record in the form of version 2 (landed: the point below rpos).
 VESSELSTATUS2 Status1To2(const VESSELSTATUS &status);
+// Writes a whole file so that it is either there complete or not changed:
+// into a new file beside it, then renamed over it. false with err (why).
+bool WriteFileReplacing(const std::string &path, const std::string &data, std::string *err);
+
+// A vessel's standard scenario line, read into v and vs (v null: only
+// checked). A bad value (a number that is not finite among them) is not taken.
+enum class StandardLine { NOT_STANDARD, READ, BAD };
+StandardLine ReadStandardLine(const char *line, HostVesselData *v, VESSELSTATUS2 *vs);
 void FillStatus2(const HostVesselData *v, VESSELSTATUS2 *vs);
 
 // Docking: 0 done, 1 a's port in use, 2 b's port in use, 3 no such port or the

@@ -15,6 +15,7 @@
 
 #include "sim/World.h"
 #include "tools/Options.h"
+#include "tools/OutputPaths.h"
 #include "tools/RootFiles.h"
 #include "tools/Cp1252.h"
 #include "tools/HudRender.h"
@@ -200,7 +201,14 @@ int main(int argc, char **argv) {
     wo.hudWidth = opt.hudWidth;
     wo.hudHeight = opt.hudHeight;
     if (!sim::ResetWorld(wo)) return BadInput(root + ": " + sim::LastError());
-    if (!sim::CheckScenario(scenario)) return BadInput(sim::LastError());
+    sim::LoadOptions load;
+    load.unknownClassesAsPlain = opt.plainUnknown;
+    if (!sim::CheckScenario(scenario, load)) {
+        std::string why = sim::LastError();
+        if (why.find(": unknown vessel class") != std::string::npos)
+            why += "; --plain-unknown plays ships of unknown classes as plain vessels";
+        return BadInput(why);
+    }
 
     // The simulator runs in the root: the user's relative output paths go
     // under the output folder, resolved before the run.
@@ -208,30 +216,27 @@ int main(int argc, char **argv) {
         if (e.command == TimelineCommand::Save) e.savePath = OutputPath(cwd, opt.outDir, e.text);
     const std::string savePath = OutputPath(cwd, opt.outDir, opt.save);
     const std::string telemetryPath = OutputPath(cwd, opt.outDir, opt.telemetry);
-    // Output files may name folders that do not exist yet: they are made, as
-    // the HUD folder is. A folder that cannot be made stops the run before it starts.
-    for (const std::string *p : {&savePath, &telemetryPath}) {
-        if (p->empty() || *p == "-") continue;
-        fs::path parent = fs::path(*p).parent_path();
-        fs::create_directories(parent, ec);
-        if (!fs::is_directory(parent, ec))
-            return BadInput((p == &savePath ? opt.save : opt.telemetry) + ": expected a file in a folder that can be made");
-    }
-    for (TimelineEvent &e : events) {
-        if (e.command != TimelineCommand::Save) continue;
-        fs::path parent = fs::path(e.savePath).parent_path();
-        fs::create_directories(parent, ec);
-        if (!fs::is_directory(parent, ec))
-            return BadInput(timelineName + ":" + std::to_string(e.line) +
-                            ": expected a file in a folder that can be made, got '" + e.text + "'");
-    }
     std::string hudDir = OutputPath(cwd, opt.outDir, opt.hudDir);
+    // What the run writes is checked before it starts: no output replaces an
+    // input or another output, and each can be written. Folders of outputs
+    // that do not exist yet are made.
+    std::vector<RunPath> inputs;
+    if (opt.scenario != "-") inputs.push_back({"the scenario played", opt.scenario, scenario, false});
+    if (!timelinePath.empty()) inputs.push_back({"the timeline played", timelineName, timelinePath, false});
+    std::vector<RunPath> outputs;
+    if (!savePath.empty() && savePath != "-") outputs.push_back({"--save", opt.save, savePath, false});
+    if (!telemetryPath.empty() && telemetryPath != "-")
+        outputs.push_back({"--telemetry", opt.telemetry, telemetryPath, false});
+    if (!hudDir.empty()) outputs.push_back({"--hud-dir", opt.hudDir, hudDir, true});
+    for (const TimelineEvent &e : events)
+        if (e.command == TimelineCommand::Save)
+            outputs.push_back({timelineName + ":" + std::to_string(e.line) + ": save", e.text, e.savePath, false});
+    err = CheckRunPaths(inputs, outputs);
+    if (!err.empty()) return BadInput(err);
     const std::string rsvg = opt.hudFormat == "svg" ? std::string() : FindRsvgConvert();
     if (opt.hudFormat != "svg" && rsvg.empty())
         return BadInput("--hud-format " + opt.hudFormat + ": expected rsvg-convert on the PATH (or --hud-format svg)");
     if (!hudDir.empty()) {
-        fs::create_directories(hudDir, ec);
-        if (!fs::is_directory(hudDir, ec)) return BadInput(opt.hudDir + ": expected a folder that can be made");
         // Pictures of an earlier run would mix with this run's: only koba-sim's
         // own frame names are removed, nothing else in the folder.
         std::vector<fs::path> stale;
@@ -270,11 +275,13 @@ int main(int argc, char **argv) {
         fprintf(stderr, "koba-sim: playing %s%s%s\n", scenario.c_str(),
                 timelinePath.empty() ? "" : (" with " + timelinePath).c_str(), until);
     }
-    if (!sim::LoadScenario(scenario)) {
+    if (!sim::LoadScenario(scenario, load)) {
         fflush(stdout);
         fprintf(stderr, "koba-sim: %s\n", sim::LastError().c_str());
         return EXIT_EVENT_FAILED;
     }
+    fflush(stdout);
+    for (const std::string &w : sim::LoadWarnings()) fprintf(stderr, "koba-sim: warning: %s\n", w.c_str());
     int status = run.Play();
     if (status == EXIT_DONE && savePath == "-" && !CopyToStdout(saveTo)) {
         fprintf(stderr, "koba-sim: -: cannot copy the saved scenario to standard output\n");

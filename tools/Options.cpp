@@ -20,6 +20,7 @@ const char *KobaSimUsage() {
            "                    [--dt SECONDS] [--seed N] [--root DIR] [--out DIR] [--save FILE]\n"
            "                    [--hud-dir DIR] [--hud-size WxH] [--hud-format svg|png|both]\n"
            "                    [--telemetry FILE.csv] [-q | --quiet] [--progress SECONDS]\n"
+           "                    [--plain-unknown]\n"
            "       koba-sim list [--root DIR]\n"
            "       koba-sim --help | --version\n"
            "\n"
@@ -30,7 +31,8 @@ const char *KobaSimUsage() {
            "  --until SECONDS       simulated time to run (default: the timeline's end, else 60;\n"
            "                        0 makes no step)\n"
            "  --dt SECONDS          real time of one step (default 0.05)\n"
-           "  --seed N              seed of the simulator's random numbers (default 1)\n"
+           "  --seed N              seed of the simulator's random numbers, 0 to 2147483647\n"
+           "                        (default 1)\n"
            "  --root DIR            simulator root folder (default: the build's root copy)\n"
            "  --out DIR             folder of every relative output path (default: out)\n"
            "  --save FILE           save the scenario at the end of the run\n"
@@ -39,6 +41,7 @@ const char *KobaSimUsage() {
            "  --hud-format F        svg (default), png or both; png needs rsvg-convert\n"
            "  --telemetry FILE.csv  one row per simulated second and vessel\n"
            "  -q, --quiet           no transcript\n"
+           "  --plain-unknown       play ships whose class the root lacks as plain vessels\n"
            "  --progress SECONDS    wall time between progress lines on stderr (default: the\n"
            "                        first after 3 s, then every second; 0: after every step)\n"
            "A SCENARIO without a folder is looked up in ROOT/Scenarios and ROOT/Scenarios/KOBA;\n"
@@ -114,7 +117,8 @@ namespace {
 
 enum OptionId {
     OPT_TIMELINE, OPT_NO_TIMELINE, OPT_UNTIL, OPT_DT, OPT_SEED, OPT_ROOT, OPT_OUT, OPT_SAVE, OPT_HUD_DIR,
-    OPT_HUD_SIZE, OPT_HUD_FORMAT, OPT_TELEMETRY, OPT_QUIET, OPT_PROGRESS, OPT_HELP, OPT_COUNT
+    OPT_HUD_SIZE, OPT_HUD_FORMAT, OPT_TELEMETRY, OPT_QUIET, OPT_PROGRESS, OPT_PLAIN_UNKNOWN, OPT_HELP,
+    OPT_COUNT
 };
 
 struct OptionSpec {
@@ -132,6 +136,7 @@ const OptionSpec kOptions[OPT_COUNT] = {
     {"--hud-dir", nullptr, true, false},  {"--hud-size", nullptr, true, false},
     {"--hud-format", nullptr, true, false}, {"--telemetry", nullptr, true, false},
     {"--quiet", "-q", false, false},      {"--progress", nullptr, true, false},
+    {"--plain-unknown", nullptr, false, false},
     {"--help", "-h", false, true},
 };
 
@@ -151,7 +156,11 @@ std::string TakeValue(OptionId which, const std::string &name, const std::string
         break;
     case OPT_SEED: {
         long long s = 0;
-        if (!ParseStrictInt(v, s) || s < 0) return "--seed: expected a whole number, 0 or more, got " + Quote(v);
+        if (!ParseStrictInt(v, s) || s < 0) {
+            bool digits = v.find_first_not_of("0123456789") == std::string::npos;
+            return "--seed: expected a whole number from 0 to 2147483647, got " + Quote(v) +
+                   (digits ? " (above the limit)" : "");
+        }
         out.seed = (uint32_t)s;
         break;
     }
@@ -229,6 +238,7 @@ std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOption
                 if (inlineValue) return std::string(spec.name) + ": expected no value, got " + Quote(value);
                 if (which == OPT_QUIET) out.quiet = true;
                 if (which == OPT_NO_TIMELINE) out.noTimeline = true;
+                if (which == OPT_PLAIN_UNKNOWN) out.plainUnknown = true;
                 continue;
             }
             if (!inlineValue) {

@@ -25,6 +25,7 @@ struct KobaSimOptions {
     int hudWidth = 1024;
     int hudHeight = 768;
     bool quiet = false;
+    bool plainUnknown = false;  // ship classes the root lacks play as plain vessels
     // Wall seconds before the first progress line and between lines; below 0:
     // the usual 3 s delay and 1 s interval; 0: a line after every step.
     double progressInterval = -1;

@@ -108,6 +108,14 @@ bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPa
 
 bool ChangeDirectory(const std::string &realPath) { return chdir(realPath.c_str()) == 0; }
 
+FILE *OpenFile(const std::string &realPath, const char *mode) { return fopen(realPath.c_str(), mode); }
+
+bool ReplaceFile(const std::string &from, const std::string &to, std::string *err) {
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    *err = strerror(errno);
+    return false;
+}
+
 bool MakeDirectories(const std::string &realPath) {
     std::string cur;
     for (size_t i = 0; i <= realPath.size(); ++i) {

@@ -88,15 +88,23 @@ TEST(SimRealScenarios, UnknownClassesAreReportedByNameAndLine) {
         const char *file;
         const char *error;
     } cases[] = {
-        {"Challenge 2 - Lunar transfer.scn", ":47: unknown vessel class Wheel"},
-        {"Challenge 4 - Entry and landing.scn", ":39: unknown vessel class Deltaglider"},
-        {"Docked at ISS.scn", ":52: unknown vessel class ProjectAlpha_ISS"},
-        {"Surface impact model.scn", ":46: unknown vessel class DG-S"},
+        // Every unknown class in one message, each once (DeltaGlider of
+        // lines 69 and 77), at the line of the first.
+        {"Challenge 2 - Lunar transfer.scn",
+         ":47: unknown vessel classes Wheel (line 47: no class file Config\\Wheel.cfg), Deltaglider (line 56: no class "
+         "file Config\\Deltaglider.cfg)"},
+        {"Challenge 4 - Entry and landing.scn",
+         ":39: unknown vessel class Deltaglider (no class file Config\\Deltaglider.cfg)"},
+        {"Docked at ISS.scn",
+         ":52: unknown vessel classes ProjectAlpha_ISS (line 52: no class file Config\\ProjectAlpha_ISS.cfg), Mir "
+         "(line 58: no class file Config\\Mir.cfg), Wheel (line 63: no class file Config\\Wheel.cfg), DeltaGlider "
+         "(line 69: no class file Config\\DeltaGlider.cfg), ShuttleA (line 87: no class file Config\\ShuttleA.cfg)"},
+        {"Surface impact model.scn", ":46: unknown vessel class DG-S (no class file Config\\DG-S.cfg)"},
     };
     for (const Case &c : cases) {
         probe::FreshWorld();
         EXPECT_FALSE(sim::LoadScenario(Data(c.file)));
-        EXPECT_EQ(0u, sim::LastError().find(Data(c.file) + c.error)) << sim::LastError();
+        EXPECT_EQ(Data(c.file) + c.error, sim::LastError());
         EXPECT_EQ(0u, oapiGetVesselCount());  // nothing half-loaded
     }
 }
@@ -118,6 +126,18 @@ TEST(SimScenario, MalformedFilesNameTheLineAndWhatWasExpected) {
          ":2: expected the focus ship B in BEGIN_SHIPS"},
         {"BEGIN_SHIPS\n:Probe\nEND\nEND_SHIPS\n", ":2: expected NAME:CLASS"},
         {"BEGIN_DESC\nno end", ":1: expected END_DESC"},
+        // The stand-in's own lines: a value that is not a finite number, or
+        // not the line's form, is refused with its line.
+        {"BEGIN_SHIPS\nA:Probe\n  STATUS Landed Moon\n  POS nan 0\nEND\nEND_SHIPS\n",
+         ":4: expected POS LONGITUDE LATITUDE (degrees), got \"POS nan 0\""},
+        {"BEGIN_SHIPS\nA:Probe\n  RPOS 1 inf 0\nEND\nEND_SHIPS\n", ":3: expected RPOS X Y Z (m), got \"RPOS 1 inf 0\""},
+        {"BEGIN_SHIPS\nA:Probe\n  HEADING -nan\nEND\nEND_SHIPS\n", ":3: expected HEADING DEGREES, got \"HEADING -nan\""},
+        {"BEGIN_SHIPS\nA:Probe\n  FUEL 1e999\nEND\nEND_SHIPS\n", ":3: expected FUEL LEVEL, got \"FUEL 1e999\""},
+        {"BEGIN_SHIPS\nA:Probe\n  PRPLEVEL 0:nan\nEND\nEND_SHIPS\n",
+         ":3: expected PRPLEVEL TANK:LEVEL ..., got \"PRPLEVEL 0:nan\""},
+        {"BEGIN_SHIPS\nA:Probe\n  STATUS Flying Moon\nEND\nEND_SHIPS\n",
+         ":3: expected STATUS Landed|Orbiting BODY, got \"STATUS Flying Moon\""},
+        {"BEGIN_SHIPS\nA:Probe\n  XPDR -4\nEND\nEND_SHIPS\n", ":3: expected XPDR CHANNEL, got \"XPDR -4\""},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -129,6 +149,101 @@ TEST(SimScenario, MalformedFilesNameTheLineAndWhatWasExpected) {
     probe::FreshWorld();
     EXPECT_FALSE(sim::LoadScenario("no-such-file.scn"));
     EXPECT_NE(std::string::npos, sim::LastError().find("no-such-file.scn"));
+    // An empty file is no scenario: said so, nothing created.
+    for (const char *text : {"", "\n  \r\n\t\n", "\xEF\xBB\xBF"}) {
+        probe::FreshWorld();
+        std::string path = probe::WriteScenario("empty.scn", text);
+        EXPECT_FALSE(sim::LoadScenario(path));
+        EXPECT_EQ(path + ": expected a scenario, the file is empty", sim::LastError());
+        EXPECT_EQ(0u, oapiGetVesselCount());
+    }
+}
+
+TEST(SimScenario, AByteOrderMarkIsRead) {
+    probe::FreshWorld();
+    std::string path =
+        probe::WriteScenario("bom.scn", "\xEF\xBB\xBF" "BEGIN_SHIPS\r\nA:Probe\r\n  XPDR 12\r\nEND\r\nEND_SHIPS\r\n");
+    ASSERT_TRUE(sim::LoadScenario(path)) << sim::LastError();
+    EXPECT_EQ(12u, sim::Record(sim::FindVessel("A"))->transponderChannel);
+}
+
+TEST(SimScenario, TheBodyOfStatusIsHonouredOrRefused) {
+    // Without a Body line the ships' STATUS says where the scenario plays.
+    probe::FreshWorld("Moon");
+    std::string path = probe::WriteScenario(
+        "earth.scn", "BEGIN_SHIPS\nA:Probe\n  STATUS Orbiting Earth\n  RPOS 0 6471000 0\nEND\nEND_SHIPS\n");
+    ASSERT_TRUE(sim::LoadScenario(path)) << sim::LastError();
+    EXPECT_STREQ("Earth", sim::BodyName());
+    EXPECT_NEAR(100000, oapiGetVesselInterface(sim::FindVessel("A"))->GetAltitude(), 1e-6);
+
+    // A ship whose module runs is never moved to another body.
+    struct Case {
+        std::string text;
+        const char *error;
+    } cases[] = {
+        {"BEGIN_ENVIRONMENT\n  Body Moon\nEND_ENVIRONMENT\nBEGIN_SHIPS\nA:Probe\n  STATUS Landed Earth\n  POS 0 0\nEND\n"
+         "END_SHIPS\n",
+         ":6: cannot simulate A: it is at the Earth, and this scenario plays at the Moon"},
+        {"BEGIN_SHIPS\nA:Probe\n  STATUS Landed Mars\n  POS 0 0\nEND\nEND_SHIPS\n",
+         ":3: cannot simulate A: it is at Mars, which the stand-in does not simulate"},
+        {"BEGIN_SHIPS\nA:Probe\n  STATUS Orbiting Moon\n  ELEMENTS 2238000 0 90 0 0 0 51544.5\nEND\nEND_SHIPS\n",
+         ":3: cannot simulate A: it is placed by orbital ELEMENTS, which the stand-in does not use"},
+        {"BEGIN_SHIPS\nA:Probe\n  STATUS Landed Moon\n  BASE Brighton Beach:1\nEND\nEND_SHIPS\n",
+         ":3: cannot simulate A: it is landed at a base (BASE), which the stand-in does not know"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        probe::FreshWorld();
+        std::string p = probe::WriteScenario("body" + std::to_string(n++) + ".scn", c.text);
+        EXPECT_FALSE(sim::LoadScenario(p));
+        EXPECT_EQ(p + c.error, sim::LastError());
+        EXPECT_EQ(0u, oapiGetVesselCount());
+    }
+}
+
+// A passive ship where the stand-in cannot simulate it stays there and keeps
+// every line; one it can simulate keeps its other lines, in their order.
+TEST(SimScenario, PassiveShipsKeepTheirLines) {
+    probe::FreshWorld();
+    sim::RegisterPlainClass("Rock", 500, 2);
+    std::string path = probe::WriteScenario(
+        "keep.scn",
+        "BEGIN_SHIPS\n"
+        "P:Probe\n  STATUS Landed Moon\n  POS 1 2\nEND\n"
+        "Far:Rock\n  STATUS Orbiting Earth\n  RPOS 1 2 3\n  SKIN BLUE\n  RVEL 4 5 6\nEND\n"
+        "Near\n  GEAR 1 1.0\n  STATUS Orbiting Moon\n  RPOS 0 1737500 0\n  IDS 0:560 100\n  RVEL 0 -1 0\n  XPDR 7\nEND\n"
+        "END_SHIPS\n");
+    sim::LoadOptions lo;
+    lo.unknownClassesAsPlain = true;
+    ASSERT_TRUE(sim::LoadScenario(path, lo)) << sim::LastError();
+    EXPECT_EQ((std::vector<std::string>{path + ": plays Near as plain vessel: the root has no class of this name",
+                                        path + ":7: Far stays where it is, its lines kept as read: it is at the Earth, "
+                                               "and this scenario plays at the Moon"}),
+              sim::LoadWarnings());
+    VECTOR3 farBefore = sim::Record(sim::FindVessel("Far"))->pos;
+    sim::Step(20);  // 1 s: Near falls from 100 m at 1 m/s, with the Moon's 1.62 m/s2
+    EXPECT_EQ(farBefore.x, sim::Record(sim::FindVessel("Far"))->pos.x);
+    EXPECT_EQ((std::vector<std::string>{"STATUS Orbiting Earth", "RPOS 1 2 3", "SKIN BLUE", "RVEL 4 5 6"}),
+              sim::SaveVesselLines(sim::FindVessel("Far")));
+    std::vector<std::string> near = sim::SaveVesselLines(sim::FindVessel("Near"));
+    // More than 1 m lower after a second falling at 1 m/s and faster.
+    EXPECT_LT(sim::Record(sim::FindVessel("Near"))->pos.y, 1737499.0);
+    // The status lines stand where the first of them stood (AROT added: the
+    // stand-in always writes the attitude of a flying vessel; no VROT: it
+    // does not turn).
+    ASSERT_EQ(7u, near.size());
+    EXPECT_EQ("GEAR 1 1.0", near[0]);
+    EXPECT_EQ("STATUS Orbiting Moon", near[1]);
+    EXPECT_EQ("RPOS", near[2].substr(0, 4));
+    EXPECT_EQ("RVEL", near[3].substr(0, 4));
+    EXPECT_EQ("AROT", near[4].substr(0, 4));
+    // Its IDS names a port a plain vessel does not have: kept as read.
+    EXPECT_EQ((std::vector<std::string>{"IDS 0:560 100", "XPDR 7"}), std::vector<std::string>(near.end() - 2, near.end()));
+
+    // The file keeps the block's first line as it was: the name alone.
+    std::string saved = std::filesystem::absolute("keep-saved.scn").string();
+    ASSERT_TRUE(sim::SaveScenario(saved)) << sim::LastError();
+    EXPECT_NE(std::string::npos, Slurp(saved).find("\nNear\n  GEAR 1 1.0\n"));
 }
 
 TEST(SimScenario, TheVesselGetsExactlyTheLinesOfItsBlock) {

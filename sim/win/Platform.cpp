@@ -405,6 +405,55 @@ bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPa
 
 bool ChangeDirectory(const std::string &realPath) { return SetCurrentDirectoryA(realPath.c_str()) != 0; }
 
+namespace {
+
+// The UTF-16 form of a UTF-8 text; false when it is not UTF-8 or is plain
+// ASCII (then the ANSI calls take it as it is).
+bool Utf8ToWide(const std::string &text, std::wstring *out) {
+    bool ascii = true;
+    for (unsigned char c : text) ascii = ascii && c < 0x80;
+    if (ascii || text.empty()) return false;
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), (int)text.size(), nullptr, 0);
+    if (n <= 0) return false;
+    out->assign((size_t)n, L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), (int)text.size(), &(*out)[0], n);
+    return true;
+}
+
+std::string LastErrorText() {
+    char buf[256] = {0};
+    DWORD e = GetLastError();
+    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, e, 0, buf, sizeof buf, nullptr))
+        snprintf(buf, sizeof buf, "error %lu", (unsigned long)e);
+    std::string s = buf;
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+FILE *OpenFile(const std::string &realPath, const char *mode) {
+    std::wstring wide, wmode;
+    if (!Utf8ToWide(realPath, &wide)) return fopen(realPath.c_str(), mode);
+    for (const char *m = mode; *m; ++m) wmode += (wchar_t)*m;
+    return _wfopen(wide.c_str(), wmode.c_str());
+}
+
+bool ReplaceFile(const std::string &from, const std::string &to, std::string *err) {
+    std::wstring wf, wt;
+    BOOL ok;
+    if (Utf8ToWide(from, &wf) || Utf8ToWide(to, &wt)) {
+        if (wf.empty()) wf.assign(from.begin(), from.end());
+        if (wt.empty()) wt.assign(to.begin(), to.end());
+        ok = MoveFileExW(wf.c_str(), wt.c_str(), MOVEFILE_REPLACE_EXISTING);
+    } else {
+        ok = MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    if (ok) return true;
+    *err = LastErrorText();
+    return false;
+}
+
 bool MakeDirectories(const std::string &realPath) {
     std::string prefix;
     std::vector<std::string> parts;

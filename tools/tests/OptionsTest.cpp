@@ -33,6 +33,7 @@ TEST(ToolsOptions, DefaultsOfRun) {
     EXPECT_EQ(o.hudWidth, 1024);
     EXPECT_EQ(o.hudHeight, 768);
     EXPECT_FALSE(o.quiet);
+    EXPECT_FALSE(o.plainUnknown);
     EXPECT_TRUE(o.timeline.empty() && o.root.empty() && o.save.empty() && o.hudDir.empty() &&
                 o.telemetry.empty());
 }
@@ -41,7 +42,7 @@ TEST(ToolsOptions, EveryOptionTakesItsValue) {
     KobaSimOptions o;
     ASSERT_EQ(Parse({"run", "--until", "0", "--dt", "0.1", "--seed", "42", "--root", "r", "--save", "s.scn",
                      "--hud-dir", "h", "--hud-size", "800x600", "--telemetry", "t.csv", "--quiet", "--timeline",
-                     "x.tml", "My scenario"},
+                     "x.tml", "--plain-unknown", "My scenario"},
                     o),
               "");
     EXPECT_DOUBLE_EQ(o.until, 0.0);
@@ -54,6 +55,7 @@ TEST(ToolsOptions, EveryOptionTakesItsValue) {
     EXPECT_EQ(o.hudHeight, 600);
     EXPECT_EQ(o.telemetry, "t.csv");
     EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.plainUnknown);
     EXPECT_EQ(o.timeline, "x.tml");
     EXPECT_EQ(o.scenario, "My scenario");
 }
@@ -120,7 +122,9 @@ TEST(ToolsOptions, BadArgumentsAreRefusedWithAReason) {
         {{"run", "a", "--until", "10s"}, "'10s'"},
         {{"run", "a", "--seed", "-3"}, "--seed"},
         {{"run", "a", "--seed", "1.5"}, "--seed"},
-        {{"run", "a", "--seed", "99999999999"}, "--seed"},
+        // A seed above the limit says the limit.
+        {{"run", "a", "--seed", "99999999999"}, "from 0 to 2147483647, got '99999999999' (above the limit)"},
+        {{"run", "a", "--seed", "2147483648"}, "2147483647"},
         {{"run", "a", "--hud-size", "1024"}, "--hud-size"},
         {{"run", "a", "--hud-size", "0x768"}, "--hud-size"},
         {{"run", "a", "--hud-size", "8x8"}, "--hud-size"},

@@ -1,0 +1,79 @@
+#include "tools/OutputPaths.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One spelling for one file, whether it exists yet or not (links and ".."
+// resolved as far as the path exists).
+std::string Canonical(const std::string &path) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::path(path), ec);
+    return ec ? fs::path(path).lexically_normal().string() : p.string();
+}
+
+bool SameFile(const RunPath &a, const RunPath &b) {
+    std::error_code ec;
+    if (fs::exists(a.path, ec) && fs::exists(b.path, ec)) return fs::equivalent(a.path, b.path, ec);
+    return Canonical(a.path) == Canonical(b.path);
+}
+
+std::string Got(const RunPath &p) { return "got '" + p.shown + "'"; }
+
+// Whether a new file can be made in the folder: one is made and removed.
+bool FolderTakesFiles(const fs::path &folder) {
+    fs::path probe = folder / ".koba-sim-write-test";
+    FILE *f = fopen(probe.string().c_str(), "wb");
+    if (!f) return false;
+    fclose(f);
+    std::error_code ec;
+    fs::remove(probe, ec);
+    return true;
+}
+
+}  // namespace
+
+bool IsHudPictureName(const std::string &name) {
+    if (name.size() != 14 || name.compare(0, 4, "hud-") != 0) return false;
+    for (int i = 4; i < 10; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return name.compare(10, 4, ".svg") == 0 || name.compare(10, 4, ".bmp") == 0;
+}
+
+std::string CheckRunPaths(const std::vector<RunPath> &inputs, const std::vector<RunPath> &outputs) {
+    std::error_code ec;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const RunPath &o = outputs[i];
+        for (const RunPath &in : inputs)
+            if (!o.folder && SameFile(o, in))
+                return o.what + ": expected a file of its own, " + Got(o) + ", which is " + in.what;
+        for (size_t k = 0; k < i; ++k) {
+            const RunPath &other = outputs[k];
+            if (!o.folder && !other.folder && SameFile(o, other))
+                return o.what + ": expected a file of its own, " + Got(o) + ", which " + other.what + " writes too";
+            // A file among the HUD pictures would be overwritten by one.
+            const RunPath &file = o.folder ? other : o, &dir = o.folder ? o : other;
+            if (o.folder != other.folder && Canonical(fs::path(file.path).parent_path().string()) == Canonical(dir.path) &&
+                IsHudPictureName(fs::path(file.path).filename().string()))
+                return file.what + ": expected a file of its own, " + Got(file) + ", a HUD picture of " + dir.what;
+        }
+        if (o.folder) {
+            if (fs::exists(o.path, ec) && !fs::is_directory(o.path, ec))
+                return o.what + ": expected a folder, got the file '" + o.shown + "'";
+            fs::create_directories(o.path, ec);
+            if (!fs::is_directory(o.path, ec)) return o.what + ": expected a folder that can be made, " + Got(o);
+            if (!FolderTakesFiles(o.path)) return o.what + ": expected a folder that files can be written into, " + Got(o);
+            continue;
+        }
+        if (fs::is_directory(o.path, ec)) return o.what + ": expected a file, got the folder '" + o.shown + "'";
+        fs::path parent = fs::path(o.path).parent_path();
+        fs::create_directories(parent, ec);
+        if (!fs::is_directory(parent, ec)) return o.what + ": expected a file in a folder that can be made, " + Got(o);
+        if (!FolderTakesFiles(parent))
+            return o.what + ": expected a file in a folder that files can be written into, " + Got(o);
+    }
+    return "";
+}
