@@ -18,7 +18,8 @@ HUDPAINTSPEC HudPaintSpec() {
     return hps;
 }
 
-const std::vector<HudText> &HudFrame() { return W().hudFrame; }
+// Straight from the canvas, which keeps the frame until the next step clears it.
+const std::vector<HudText> &HudFrame() { return platform::CanvasTexts(W().canvas); }
 OBJHANDLE HudFrameVessel() { return U32ToHandle(W().hudVessel); }
 bool HudFramePixels(std::vector<uint32_t> *pixels, int *width, int *height) {
     WorldState &w = W();

@@ -52,7 +52,9 @@ HDC CreateCanvas(int w, int h);
 // the device context to draw the frame on: a recording device context of the
 // real GDI cannot be emptied, so on Windows each frame has a new one.
 HDC ClearCanvas(HDC dc);
-void CanvasTexts(HDC dc, std::vector<HudText> *texts);
+// The texts of the frame drawn on dc (none for a device context that is not a
+// canvas), valid until the canvas is cleared or released.
+const std::vector<HudText> &CanvasTexts(HDC dc);
 // The last frame as W x H pixels 0x00RRGGBB, rows from the top, drawn over
 // the dark camera view; false where the platform draws no pixels (Linux only
 // records the texts).

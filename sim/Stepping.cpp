@@ -66,7 +66,6 @@ void EndStep() {
         CallbackScope scope(v);
         v->iface2->clbkPostStep(w.simt, w.simdt, mjd);
     }
-    w.hudFrame.clear();
     w.hudVessel = 0;
     HostVesselData *f = RecordOf(U32ToHandle(w.focus));
     // Every step has a frame, empty when the focus vessel draws none, so that
@@ -81,7 +80,8 @@ void EndStep() {
         }
         w.hudVessel = RecordOf(U32ToHandle(handle)) ? handle : 0;
     }
-    if (w.canvas) platform::CanvasTexts(w.canvas, &w.hudFrame);
+    // The frame is finished here (a recorded one is read back at once).
+    if (w.canvas) platform::CanvasTexts(w.canvas);
     CheckDebugLine();
     w.inStep = false;
     if (w.stepHook) w.stepHook();

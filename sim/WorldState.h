@@ -85,7 +85,6 @@ struct WorldState {
     InputBox inputBox;
 
     HDC canvas = nullptr;
-    std::vector<HudText> hudFrame;
     uint32_t hudVessel = 0;
 
     std::function<void()> stepHook;

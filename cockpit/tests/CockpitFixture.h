@@ -64,8 +64,7 @@ protected:
         ship->clbkDrawHUD(0, &hps, dc);
         // The frame is read back once (a recorded frame is closed by reading it).
         if (after) TextOutA(dc, 0, 0, "probe", 5);
-        std::vector<sim::HudText> texts;
-        sim::platform::CanvasTexts(dc, &texts);
+        std::vector<sim::HudText> texts = sim::platform::CanvasTexts(dc);
         sim::platform::ReleaseCanvas(dc);
         if (after) {
             EXPECT_FALSE(texts.empty());

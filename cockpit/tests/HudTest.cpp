@@ -288,8 +288,7 @@ TEST_F(CockpitHud, NothingWithoutDeviceContextOrPaintSpec) {
     ship->clbkDrawHUD(0, &hps, nullptr);
     HDC dc = sim::platform::CreateCanvas(800, 600);
     ship->clbkDrawHUD(0, nullptr, dc);
-    std::vector<sim::HudText> texts;
-    sim::platform::CanvasTexts(dc, &texts);
+    std::vector<sim::HudText> texts = sim::platform::CanvasTexts(dc);
     sim::platform::ReleaseCanvas(dc);
     EXPECT_TRUE(texts.empty());
     EXPECT_EQ(ship->messageTimer, timer);

@@ -135,6 +135,9 @@ struct Canvas {
     COLORREF color, bkColor;
     int bkMode;
     std::vector<HudText> texts;
+    // The strings of earlier frames' texts, emptied but with their room kept:
+    // a frame after the first few allocates nothing.
+    std::vector<std::string> spare;
 };
 
 std::set<const void *> &LiveCanvases() {
@@ -142,9 +145,15 @@ std::set<const void *> &LiveCanvases() {
     return live;
 }
 
+// The canvas a text call found last: every call of a frame names the same one.
+Canvas *lastCanvas = nullptr;
+
 Canvas *CanvasOf(HDC dc) {
-    if (!dc || !LiveCanvases().count(dc)) return nullptr;
-    return reinterpret_cast<Canvas *>(dc);
+    if (!dc) return nullptr;
+    if (reinterpret_cast<Canvas *>(dc) == lastCanvas) return lastCanvas;
+    if (!LiveCanvases().count(dc)) return nullptr;
+    lastCanvas = reinterpret_cast<Canvas *>(dc);
+    return lastCanvas;
 }
 
 static void Defaults(Canvas *c) {
@@ -167,15 +176,20 @@ HDC CreateCanvas(int w, int h) {
 
 HDC ClearCanvas(HDC dc) {
     if (Canvas *c = CanvasOf(dc)) {
+        for (HudText &t : c->texts) {
+            t.text.clear();
+            c->spare.push_back(std::move(t.text));
+        }
         c->texts.clear();
         Defaults(c);
     }
     return dc;
 }
 
-void CanvasTexts(HDC dc, std::vector<HudText> *texts) {
-    texts->clear();
-    if (Canvas *c = CanvasOf(dc)) *texts = c->texts;
+const std::vector<HudText> &CanvasTexts(HDC dc) {
+    static const std::vector<HudText> none;
+    Canvas *c = CanvasOf(dc);
+    return c ? c->texts : none;
 }
 
 // The recording canvas keeps the texts only.
@@ -184,6 +198,7 @@ bool CanvasPixels(HDC, std::vector<uint32_t> *, int *, int *) { return false; }
 void ReleaseCanvas(HDC dc) {
     if (Canvas *c = CanvasOf(dc)) {
         LiveCanvases().erase(dc);
+        if (c == lastCanvas) lastCanvas = nullptr;
         delete c;
     }
 }
@@ -233,15 +248,19 @@ KOBA_WINAPI_FUNC int SetBkMode(HDC dc, int mode) {
 KOBA_WINAPI_FUNC BOOL TextOutA(HDC dc, int x, int y, const char *text, int length) {
     Canvas *c = CanvasOf(dc);
     if (!c || length < 0 || (length > 0 && !text)) return FALSE;
-    sim::HudText t;
+    c->texts.emplace_back();
+    sim::HudText &t = c->texts.back();
     t.x = x;
     t.y = y;
     t.align = c->align;
     t.color = c->color;
     t.bkColor = c->bkColor;
     t.bkMode = c->bkMode;
+    if (!c->spare.empty()) {
+        t.text.swap(c->spare.back());
+        c->spare.pop_back();
+    }
     t.text.assign(text ? text : "", (size_t)length);
-    c->texts.push_back(t);
     return TRUE;
 }
 

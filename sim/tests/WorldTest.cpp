@@ -539,6 +539,31 @@ TEST_F(SimWorld, TheHudOfTheFocusVesselIsRecordedWithTheDeviceDefaults) {
     EXPECT_EQ(RGB(0, 0, 0), sim::HudFrame()[0].color);
 }
 
+TEST_F(SimWorld, EachHudFrameHoldsOnlyItsOwnTexts) {
+    // The canvas keeps the room of earlier texts: a shorter or smaller frame
+    // after a larger one must show nothing of it.
+    OBJHANDLE a = Make("A");
+    static int texts = 3;
+    P(a)->onDrawHud = [](Probe *, HDC dc) {
+        const std::string longText(300, 'L');
+        for (int i = 0; i < texts; ++i) TextOutA(dc, i, 0, texts == 3 ? longText.c_str() : "ab", texts == 3 ? 300 : 2);
+    };
+    sim::SetFocus(a);
+    sim::Step();
+    ASSERT_EQ(3u, sim::HudFrame().size());
+    EXPECT_EQ(std::string(300, 'L'), sim::HudFrame()[2].text);
+    texts = 2;
+    sim::Step();
+    ASSERT_EQ(2u, sim::HudFrame().size());
+    EXPECT_EQ("ab", sim::HudFrame()[0].text);
+    EXPECT_EQ("ab", sim::HudFrame()[1].text);
+    EXPECT_EQ(1, sim::HudFrame()[1].x);
+    texts = 0;
+    sim::Step();
+    EXPECT_TRUE(sim::HudFrame().empty());
+    texts = 3;
+}
+
 TEST_F(SimWorld, RecordsTheClassCapabilities) {
     probe::g_onClassCaps = [](Probe *p) {
         p->SetCW(0.1, 0.2, 0.3, 0.4);

@@ -514,12 +514,12 @@ HDC ClearCanvas(HDC dc) {
     return c->dc;
 }
 
-void CanvasTexts(HDC dc, std::vector<HudText> *texts) {
-    texts->clear();
+const std::vector<HudText> &CanvasTexts(HDC dc) {
+    static const std::vector<HudText> none;
     Canvas *c = FindCanvas(dc);
-    if (!c) return;
+    if (!c) return none;
     FinishFrame(c);
-    *texts = c->texts;
+    return c->texts;
 }
 
 bool CanvasPixels(HDC dc, std::vector<uint32_t> *pixels, int *width, int *height) {

@@ -21,11 +21,7 @@ namespace platform = sim::platform;
 
 namespace {
 
-std::vector<HudText> Frame(HDC dc) {
-    std::vector<HudText> texts;
-    platform::CanvasTexts(dc, &texts);
-    return texts;
-}
+std::vector<HudText> Frame(HDC dc) { return platform::CanvasTexts(dc); }
 
 void Draw(HDC dc, int x, int y, const std::string &text) { TextOutA(dc, x, y, text.data(), (int)text.size()); }
 
@@ -154,9 +150,7 @@ TEST(Canvas, UnknownDeviceContextGivesNoTexts) {
     dc = platform::ClearCanvas(dc);
     Draw(dc, 5, 5, "on the canvas");
     HDC other = CreateCompatibleDC(nullptr);
-    std::vector<HudText> t(1);
-    platform::CanvasTexts(other, &t);
-    EXPECT_TRUE(t.empty());
+    EXPECT_TRUE(platform::CanvasTexts(other).empty());
     EXPECT_EQ(Frame(dc).size(), 1u);
     DeleteDC(other);
     platform::ReleaseCanvas(dc);
