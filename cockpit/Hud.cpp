@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "cockpit/CockpitText.h"
+#include "cockpit/LineBuilder.h"
 #include "vessel/ShuttlePB.h"
 
 namespace {
@@ -21,13 +22,19 @@ const int kTop = 10;
 
 const int kHudBufferSize = 512;
 
-// Draws what the last snprintf left in buf; a cut text is drawn as far as it
-// fits.
+// Draws the first `formatted` bytes of buf (what a formatting call reported);
+// a cut text is drawn as far as the buffer holds it.
 void Draw(HDC hDC, int x, int y, const char *buf, int formatted) {
     int length = formatted;
     if (length < 0) length = 0;
     if (length > kHudBufferSize - 1) length = kHudBufferSize - 1;
     TextOutA(hDC, x, y, buf, length);
+}
+
+// A line that never changes, drawn as it is.
+template <int N>
+void DrawConstant(HDC hDC, int x, int y, const char (&text)[N]) {
+    TextOutA(hDC, x, y, text, N - 1);
 }
 
 // Whole units of T / divisor truncated toward zero, when they fit in an int.
@@ -45,7 +52,8 @@ bool Units(double t, double divisor, int *out) {
 
 int cockpit::FormatRemainingTime(char *buf, int size, int crewAlive, double o2Level,
                                  double o2StepUse, double lastStepDt) {
-    if (crewAlive <= 0) return snprintf(buf, (size_t)size, "No one aboard - no consumption");
+    cockpit::LineBuilder line(buf, size);
+    if (crewAlive <= 0) return line.Text("No one aboard - no consumption").Length();
 
     // Without a measured consumption (no step yet, or the living count grew
     // after the last step's consumption was computed) there is no estimate;
@@ -57,19 +65,16 @@ int cockpit::FormatRemainingTime(char *buf, int size, int crewAlive, double o2Le
     }
     int months = 0;
     if (!Units(t, 2592000.0, &months)) {
-        return snprintf(buf, (size_t)size, "O2 remaining not yet known (%i crews aboard)",
-                        crewAlive);
+        return line.Text("O2 remaining not yet known (").Int(crewAlive).Text(" crews aboard)").Length();
     }
 
     // A month counts 30 days. Only the quotients of the form that is shown are
     // converted; every smaller unit of a shown form fits once months does.
     const int years = months / 12;
     if (years >= 1) {
-        if (months - 12 * years != 0)
-            return snprintf(buf, (size_t)size, "%i years %i month O2 remaining (%i crews aboard)",
-                            years, months - 12 * years, crewAlive);
-        return snprintf(buf, (size_t)size, "%i years O2 remaining (%i crews aboard)", years,
-                        crewAlive);
+        line.Int(years).Text(" years ");
+        if (months - 12 * years != 0) line.Int(months - 12 * years).Text(" month ");
+        return line.Text("O2 remaining (").Int(crewAlive).Text(" crews aboard)").Length();
     }
     // Below a year: T < 12 x 2592000 s, so every quotient below fits.
     int totalDays = 0, totalHours = 0, totalMinutes = 0;
@@ -80,19 +85,18 @@ int cockpit::FormatRemainingTime(char *buf, int size, int crewAlive, double o2Le
     const int hours = totalHours - 24 * totalDays;
     const int minutes = totalMinutes - 60 * totalHours;
     if (months >= 1)
-        return snprintf(buf, (size_t)size, "%i month %i days O2 remaining (%i crews aboard)", months,
-                        days, crewAlive);
-    if (days >= 1)
-        return snprintf(buf, (size_t)size, "%i days O2 remaining (%i crews aboard)", days, crewAlive);
-    return snprintf(buf, (size_t)size, "%02i:%02i hours O2 remaining (%i crews aboard)", hours,
-                    minutes, crewAlive);
+        line.Int(months).Text(" month ").Int(days).Text(" days ");
+    else if (days >= 1)
+        line.Int(days).Text(" days ");
+    else
+        line.Int2(hours).Text(":").Int2(minutes).Text(" hours ");
+    return line.Text("O2 remaining (").Int(crewAlive).Text(" crews aboard)").Length();
 }
 
 void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
     if (hDC == 0 || hps == 0) return;
 
     char buf[kHudBufferSize];
-    memset(buf, 0, sizeof buf);
     int n = 0;
 
     const int L = hps->H / 60;
@@ -103,9 +107,8 @@ void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
         SetBkColor(hDC, kBannerRed);
         SetTextColor(hDC, kBlack);
         SetBkMode(hDC, OPAQUE);
-        n = snprintf(buf, sizeof buf,
+        DrawConstant(hDC, cx, hps->H / 2,
                      "                           DESTROYED !!!!                                ");
-        Draw(hDC, cx, hps->H / 2, buf, n);
         SetBkMode(hDC, TRANSPARENT);
         SetTextAlign(hDC, TA_LEFT);
         // Leave the device context in the same state as every other page.
@@ -117,15 +120,18 @@ void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
     SetBkMode(hDC, TRANSPARENT);
     SetTextAlign(hDC, TA_CENTER);
 
-    n = snprintf(buf, sizeof buf, "AIRLOCK CAMERA");
-    Draw(hDC, cx, kTop, buf, n);
-    n = snprintf(buf, sizeof buf, "%i crews aboard", crewAboard);
+    DrawConstant(hDC, cx, kTop, "AIRLOCK CAMERA");
+    n = cockpit::LineBuilder(buf, sizeof buf).Int(crewAboard).Text(" crews aboard").Length();
     Draw(hDC, cx, kTop + L, buf, n);
 
     int y = kTop + 2 * L;
     if (reentryTemp != 0) {
         SetTextColor(hDC, kRed);
-        n = snprintf(buf, sizeof buf, "Reentry temperature warning: %.2fC\xB0", reentryTemp);
+        n = cockpit::LineBuilder(buf, sizeof buf)
+                .Text("Reentry temperature warning: ")
+                .Fixed2(reentryTemp)
+                .Text("C\xB0")
+                .Length();
         Draw(hDC, cx, kTop + 2 * L, buf, n);
         SetTextColor(hDC, kGreen);
         y = kTop + 3 * L;
@@ -143,8 +149,7 @@ void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
     }
 
     if (crewAboard < 1) {
-        n = snprintf(buf, sizeof buf, "INGRESS CREW TO RESCUE (up to 3, max 4 not recommended)");
-        Draw(hDC, kLeftX, 13 * L, buf, n);
+        DrawConstant(hDC, kLeftX, 13 * L, "INGRESS CREW TO RESCUE (up to 3, max 4 not recommended)");
         return;
     }
 
@@ -152,7 +157,7 @@ void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
     y += 10 * L;
     const bool lowOxygen = o2Level < 5;
     if (lowOxygen) SetTextColor(hDC, kRed);
-    n = snprintf(buf, sizeof buf, "Oxygen tank level: %0.2f%%", o2Level);
+    n = cockpit::LineBuilder(buf, sizeof buf).Text("Oxygen tank level: ").Fixed2(o2Level).Text("%").Length();
     Draw(hDC, kLeftX, y, buf, n);
     y += L;
     n = cockpit::FormatRemainingTime(buf, (int)sizeof buf, crewAlive, o2Level, o2StepUse, lastStepDt);
@@ -164,8 +169,7 @@ void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
 
     if (cryoActive != 0) {
         SetTextColor(hDC, kYellow);
-        n = snprintf(buf, sizeof buf, "CRYOGENIC IN FUNCTION!");
-        Draw(hDC, kLeftX, y, buf, n);
+        DrawConstant(hDC, kLeftX, y, "CRYOGENIC IN FUNCTION!");
         y += L;
         SetTextColor(hDC, kGreen);
     } else {
@@ -176,16 +180,12 @@ void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
             "If all members to be rescued are aboard consider launching the cryogenic program",
             "the sooner as possible. The more you wait the less reserve you'll have.",
         };
-        for (int i = 0; i < 5; ++i) {
-            n = snprintf(buf, sizeof buf, "%s", kInstructions[i]);
-            Draw(hDC, kLeftX, y + i * L, buf, n);
-        }
+        for (int i = 0; i < 5; ++i)
+            Draw(hDC, kLeftX, y + i * L, kInstructions[i], (int)strlen(kInstructions[i]));
         SetTextColor(hDC, kYellow);
-        n = snprintf(buf, sizeof buf, "PRESS KEY '5' TO LAUNCH CRYOGENIC PROGRAM!");
-        Draw(hDC, kLeftX, y + 6 * L, buf, n);
+        DrawConstant(hDC, kLeftX, y + 6 * L, "PRESS KEY '5' TO LAUNCH CRYOGENIC PROGRAM!");
         SetTextColor(hDC, kGreen);
-        n = snprintf(buf, sizeof buf, "(help: E=EVA, 1/2=select S=info M=Add crew)");
-        Draw(hDC, kLeftX, y + 8 * L, buf, n);
+        DrawConstant(hDC, kLeftX, y + 8 * L, "(help: E=EVA, 1/2=select S=info M=Add crew)");
         y += 9 * L;
     }
 
@@ -194,8 +194,7 @@ void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
     if (messageTimer > 0) {
         int length = 0;
         while (length < (int)sizeof message - 1 && message[length] != '\0') ++length;
-        n = snprintf(buf, sizeof buf, "%.*s", length, message);
-        Draw(hDC, kLeftX, y + L, buf, n);
+        Draw(hDC, kLeftX, y + L, message, length);
         messageTimer -= oapiGetSimStep();
         if (messageTimer < 0) messageTimer = 0;
     }
