@@ -7,11 +7,8 @@
 #include "crew/CrewAirlock.h"
 #include "crew/CrewInternal.h"
 #include "host/CrewAddon.h"
-#include "sim/SimTestSupport.h"
+#include "tests/world/ShelterWorld.h"
 #include "vessel/ShuttlePB.h"
-
-extern "C" VESSEL *ovcInit(OBJHANDLE hvessel, int flightmodel);
-extern "C" void ovcExit(VESSEL *vessel);
 
 namespace bench {
 
@@ -19,7 +16,7 @@ namespace {
 
 const char *const SHELTER_CLASS = "KOBA_Bench";
 const char *const CREW_CLASS = "ZEmoBench";
-const char *const INFLATED = "SAVEVAR00 0\xA7" "2.00,1\xA7" "0,2\xA7" "0,";
+const char *const INFLATED = testworld::INFLATED_LINE;
 const char *const FOUR[4] = {"ZEMOCREW Capt-Ann_Lee-42-70-70", "ZEMOCREW -Bob-35-70-80",
                              "ZEMOCREW -Carla-29-72-62", "ZEMOCREW Geo-Dan-51-66-85"};
 const double O2_START = 80.0;  // percent
@@ -70,23 +67,19 @@ const std::vector<std::string> NAMES = {
 
 bool StartWorld(std::string *why) {
     static bool registered = false;
-    if (!sim::ResetTestWorld(0.05)) {
-        *why = sim::LastError();
-        return false;
-    }
-    sim::SetTranscriptSink([](const std::string &) {});
+    testworld::WorldSetup s;
+    s.quiet = true;
+    s.shelterClass = SHELTER_CLASS;
+    s.shelterModule = "TarnKobaBench";
+    s.coverClasses = true;
+    if (!testworld::StartShelterWorld(s, why)) return false;
     if (!registered) {
-        sim::RegisterModule("TarnKobaBench", ovcInit, ovcExit);
-        sim::RegisterClass(SHELTER_CLASS, "TarnKobaBench");
         sim::RegisterModule("ZEmoBench", CrewInit, CrewExit);
         sim::RegisterClass(CREW_CLASS, "ZEmoBench");
-        sim::RegisterPlainClass("TARN\\Bin\\KOBA_CargoLeft", 20.0, 1.5);
-        sim::RegisterPlainClass("TARN\\Bin\\KOBA_CargoRight", 20.0, 1.5);
-        sim::RegisterPlainClass("Plain", 1000.0, 2.0);
         registered = true;
     }
     // The crew add-on installed and current; no sound add-on.
-    return sim::WriteRootFile("Modules/ZEmo.dll", "stand-in\n") && sim::WriteRootFile("Meshes/ZEmo/ver.dtf", "2.0\n");
+    return testworld::InstallCrewAddon("2.0");
 }
 
 // An inflated shelter with `aboard` people, awake, at lng degrees.

@@ -87,21 +87,6 @@ int TerminatedLength(const char *buffer, size_t size) {
 
 namespace {
 
-// The add-on's walking crew vessel as far as the shelter sees it: its own
-// child-side point, to which the test adds the "Z-Em" point.
-class CrewVesselDouble : public VESSEL2 {
-public:
-    CrewVesselDouble(OBJHANDLE h, int fm) : VESSEL2(h, fm) {}
-    void clbkSetClassCaps(FILEHANDLE) override {
-        SetEmptyMass(80.0);
-        SetSize(1.0);
-        CreateAttachment(true, _V(0, 0, 0), _V(0, 0, 1), _V(0, 1, 0), "ZEmoBody", false);
-    }
-};
-
-VESSEL *InitCrewVessel(OBJHANDLE h, int fm) { return new CrewVesselDouble(h, fm); }
-void ExitCrewVessel(VESSEL *v) { delete v; }
-
 ActionAreaBlock g_block;
 ActionAreaBlock *GetBlock() { return &g_block; }
 
@@ -133,34 +118,26 @@ bool FileExists(const std::string &relPath) {
 }
 
 void StartWorld(AddonVersion version) {
-    namespace fs = std::filesystem;
     static bool registered = false;
-    if (RootPath().empty()) RootPath() = fs::absolute(sim::MakeTempRoot("fuzz")).string();
-    // Nothing of the last input survives in the root.
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator(Root(), ec)) fs::remove_all(entry.path(), ec);
-
     memset(&g_block, 0, sizeof g_block);
-
-    sim::WorldOptions o;
-    o.root = Root();
-    o.loadPlugins = false;
-    if (!sim::ResetWorld(o)) Fail(__FILE__, __LINE__, sim::LastError().c_str());
-    sim::SetTranscriptSink([](const std::string &) {});
+    // Nothing of the last input survives in the root.
+    testworld::WorldSetup s;
+    s.reuseRoot = true;
+    s.loadPlugins = false;
+    s.quiet = true;
+    s.shelterClass = SHELTER_CLASS;
+    s.shelterModule = "TarnKobaFuzz";
+    s.coverClasses = true;
+    s.crewVesselClass = true;
+    std::string why;
+    if (!testworld::StartShelterWorld(s, &why)) Fail(__FILE__, __LINE__, why.c_str());
+    if (RootPath().empty()) RootPath() = std::filesystem::absolute(".").string();
     if (!registered) {
-        sim::RegisterModule("TarnKobaFuzz", ovcInit, ovcExit);
-        sim::RegisterClass(SHELTER_CLASS, "TarnKobaFuzz");
-        sim::RegisterPlainClass("TARN\\Bin\\KOBA_CargoLeft", 20.0, 1.5);
-        sim::RegisterPlainClass("TARN\\Bin\\KOBA_CargoRight", 20.0, 1.5);
-        sim::RegisterPlainClass(PLAIN_CLASS, 1000.0, 2.0);
-        sim::RegisterModule("ZemoFuzz", InitCrewVessel, ExitCrewVessel);
-        sim::RegisterClass(ZEMO_CLASS_NAME, "ZemoFuzz");
         sim::RegisterNativeModule("Zemo.dll", {{ZEMO_ACTION_EXPORT, (void *)&GetBlock}});
         registered = true;
     }
-    bool ok = WriteFile("Modules/ZEmo.dll", "stand-in\n") && WriteFile("Config/ZEMOIdConfig/readme.txt", "");
-    if (version == VERSION_OLD) ok = ok && WriteFile("Meshes/ZEmo/ver.dtf", "1.5\n");
-    if (version == VERSION_CURRENT) ok = ok && WriteFile("Meshes/ZEmo/ver.dtf", "2.0\n");
+    const char *versionText = version == VERSION_OLD ? "1.5" : version == VERSION_CURRENT ? "2.0" : nullptr;
+    bool ok = testworld::InstallCrewAddon(versionText) && WriteFile("Config/ZEMOIdConfig/readme.txt", "");
     if (!ok) Fail(__FILE__, __LINE__, "cannot write the add-on's files");
 }
 

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimTestSupport.h"
-#include "sim/VesselRecord.h"
+#include "tests/world/ShelterWorld.h"
 #include "vessel/ShuttlePB.h"
 
 // A broken check aborts, so that libFuzzer keeps the input and the replay
@@ -65,8 +64,9 @@ int TerminatedLength(const char *buffer, size_t size);
 // ---- The world -----------------------------------------------------------
 
 const char *const SHELTER_CLASS = "KOBA_Fuzz";
-const char *const PLAIN_CLASS = "Plain";
-const double SHELTER_BARE_MASS = 546.0;  // kg, the shelter's own empty mass
+const char *const PLAIN_CLASS = testworld::PLAIN_CLASS;
+const double SHELTER_BARE_MASS = testworld::SHELTER_BARE_MASS;
+const char *const INFLATED = testworld::INFLATED_LINE;
 
 enum AddonVersion { VERSION_NONE, VERSION_OLD, VERSION_CURRENT };
 
@@ -74,7 +74,8 @@ enum AddonVersion { VERSION_NONE, VERSION_OLD, VERSION_CURRENT };
 // hands it out in every world of the process; cleared by StartWorld.
 ActionAreaBlock &ActionBlock();
 
-// A fresh world for one input, in one temporary root made for the process:
+// A fresh shared test world for one input, in one temporary root made for the
+// process:
 // the shelter's module and the cover classes registered, the crew add-on
 // installed (its module file and, as asked, its version file, its block
 // cleared), the stand-in crew vessel class "ZEmo" registered, no files left

@@ -9,8 +9,9 @@
 
 namespace sim {
 
-// A fresh empty root folder under the system's temporary folder, created
-// anew for this process.
+// A fresh empty root folder in the process's own folder under the system's
+// temporary folder; that folder and all in it are removed when the process
+// ends (kept when the environment sets KOBA_KEEP_TEST_ROOTS).
 std::string MakeTempRoot(const std::string &tag);
 
 // Resets the world in a fresh temporary root with these settings.

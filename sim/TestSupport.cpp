@@ -1,5 +1,6 @@
 // Helpers for in-process tests (SimTestSupport.h).
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -9,12 +10,45 @@
 
 namespace sim {
 
+namespace {
+
+// Every root of the process lies in one folder of its own under the system's
+// temporary folder, removed with all it holds when the process ends (kept
+// when KOBA_KEEP_TEST_ROOTS is set, for a look after a failure). Whatever a
+// test writes beside its root stays inside that folder too.
+class ProcessFolder {
+public:
+    const std::filesystem::path &Path() {
+        namespace fs = std::filesystem;
+        // A name no other process has taken: create_directory fails when
+        // the folder exists.
+        for (unsigned attempt = 0; path_.empty() && attempt < 1000; ++attempt) {
+            auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+            fs::path p = fs::temp_directory_path() / ("kobasim-" + std::to_string(stamp) + "-" + std::to_string(attempt));
+            std::error_code ec;
+            if (fs::create_directory(p, ec)) path_ = p;
+        }
+        return path_;
+    }
+    ~ProcessFolder() {
+        const char *keep = getenv("KOBA_KEEP_TEST_ROOTS");
+        if (path_.empty() || (keep && keep[0])) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+ProcessFolder g_folder;
+
+}  // namespace
+
 std::string MakeTempRoot(const std::string &tag) {
     namespace fs = std::filesystem;
     static unsigned counter = 0;
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    fs::path dir = fs::temp_directory_path() /
-                   ("kobasim-" + tag + "-" + std::to_string(stamp) + "-" + std::to_string(++counter));
+    fs::path dir = g_folder.Path() / (tag + "-" + std::to_string(++counter));
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir, ec);

@@ -9,11 +9,8 @@
 #include <vector>
 
 #include "sim/Platform.h"
-#include "sim/SimTestSupport.h"
+#include "tests/world/ShelterWorld.h"
 #include "vessel/ShuttlePB.h"
-
-extern "C" VESSEL *ovcInit(OBJHANDLE hvessel, int flightmodel);
-extern "C" void ovcExit(VESSEL *vessel);
 
 namespace cockpit_test {
 
@@ -27,15 +24,16 @@ class ShelterTest : public ::testing::Test {
 protected:
     // withCrewAddon false leaves the add-on out: the crew system never gets ready.
     void MakeShelter(bool withCrewAddon = true) {
-        ASSERT_TRUE(sim::ResetTestWorld()) << sim::LastError();
+        testworld::WorldSetup s;
+        s.shelterClass = "KOBA";
+        s.shelterModule = "TarnKoba";
+        std::string why;
+        ASSERT_TRUE(testworld::StartShelterWorld(s, &why)) << why;
+        // With a function of its crew configuration folder, the folder of the
+        // EVA transfer file.
         if (withCrewAddon) {
-            ASSERT_TRUE(sim::WriteRootFile("Modules/ZEmo.dll", "stand-in"));
-            ASSERT_TRUE(sim::WriteRootFile("Meshes/ZEmo/ver.dtf", "2.1\n"));
-            // The folder of the EVA transfer file.
-            ASSERT_TRUE(sim::WriteRootFile("Config/ZEMOIdConfig/zemoSCI-geologist-Geo.cfg", ""));
+            ASSERT_TRUE(testworld::InstallCrewAddon("2.1", "zemoSCI-geologist-Geo.cfg"));
         }
-        sim::RegisterModule("TarnKoba", ovcInit, ovcExit);
-        sim::RegisterClass("KOBA", "TarnKoba");
         sim::RegisterPlainClass("ZEmo", 80, 1);
         handle = sim::CreateVessel("KOBA1", "KOBA");
         ASSERT_NE(handle, nullptr) << sim::LastError();

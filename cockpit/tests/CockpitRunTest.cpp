@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/SimTestSupport.h"
+
 namespace {
 
 // The build's folders: from the environment when it has them, else as built.
@@ -23,9 +25,7 @@ std::string Env(const char *name) {
 
 // Runs koba-sim with a timeline; returns its exit status and the transcript.
 int RunKobaSim(const std::string &timeline, const std::string &args, std::vector<std::string> *out) {
-    char dir[] = "/tmp/cockpit-run-XXXXXX";
-    if (!mkdtemp(dir)) return -1;
-    const std::string tl = std::string(dir) + "/timeline.txt";
+    const std::string tl = sim::MakeTempRoot("cockpit-run") + "/timeline.txt";
     FILE *f = fopen(tl.c_str(), "w");
     if (!f) return -1;
     fputs(timeline.c_str(), f);

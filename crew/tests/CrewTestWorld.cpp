@@ -15,41 +15,24 @@ void CrewTestVessel::clbkSaveState(FILEHANDLE scn) {
     crew.SaveCrew(scn);
 }
 
-bool refuseZemoVessels = false;
-
-bool ReadRecordFile(const char *winPath, TransferRecord *out) {
-    FILE *f = HostOpenFile(winPath, "rb");
-    if (!f) return false;
-    bool ok = fread(out, sizeof(*out), 1, f) == 1;
-    fclose(f);
-    return ok;
-}
-
-void ZemoTestVessel::clbkSetClassCaps(FILEHANDLE) {
-    sawEvaFile = ReadRecordFile(ZEMO_EVA_FILE, &evaFile);
-    SetEmptyMass(80.0);
-    SetSize(1.0);
-    CreateAttachment(true, _V(0, 0, 0), _V(0, 0, 1), _V(0, 1, 0), "ZEmoBody", false);
-}
-
 namespace {
 
 VESSEL *InitTest(OBJHANDLE h, int fm) { return new CrewTestVessel(h, fm); }
-VESSEL *InitZemo(OBJHANDLE h, int fm) { return refuseZemoVessels ? nullptr : new ZemoTestVessel(h, fm); }
-void ExitAny(VESSEL *v) { delete v; }
+void ExitTest(VESSEL *v) { delete v; }
 
 }  // namespace
 
 bool StartCrewWorld(AddonState addon, double dt) {
-    if (!sim::ResetTestWorld(dt)) return false;
-    sim::RegisterModule("CrewTestModule", InitTest, ExitAny);
+    testworld::WorldSetup s;
+    s.dt = dt;
+    s.crewVesselClass = true;
+    std::string why;
+    if (!testworld::StartShelterWorld(s, &why)) return false;
+    sim::RegisterModule("CrewTestModule", InitTest, ExitTest);
     sim::RegisterClass(TEST_CLASS, "CrewTestModule");
-    sim::RegisterModule("ZemoTestModule", InitZemo, ExitAny);
-    sim::RegisterClass("ZEmo", "ZemoTestModule");
     bool ok = sim::WriteRootFile("Config/ZEMOIdConfig/readme.txt", "");
-    if (addon != ADDON_MISSING) ok = ok && sim::WriteRootFile("Modules/ZEmo.dll", "stand-in");
-    if (addon == ADDON_OUTDATED) ok = ok && sim::WriteRootFile("Meshes/ZEmo/ver.dtf", "1.5\n");
-    if (addon == ADDON_CURRENT) ok = ok && sim::WriteRootFile("Meshes/ZEmo/ver.dtf", "2.0\n");
+    if (addon == ADDON_OUTDATED) ok = ok && testworld::InstallCrewAddon("1.5");
+    if (addon == ADDON_CURRENT) ok = ok && testworld::InstallCrewAddon("2.0");
     return ok;
 }
 

@@ -1,6 +1,6 @@
-// A small world for the crew system's tests: a test vessel class that owns a
-// CrewManager, a stand-in for the crew add-on's "ZEmo" class, and the add-on's
-// files in a temporary root.
+// A small world for the crew system's tests, on the shared test world: a test
+// vessel class that owns a CrewManager, the stand-in for the crew add-on's
+// "ZEmo" class, and the add-on's files in a temporary root.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +9,7 @@
 
 #include "crew/CrewAirlock.h"
 #include "crew/CrewManager.h"
-#include "sim/SimTestSupport.h"
-#include "sim/VesselRecord.h"
+#include "tests/world/ShelterWorld.h"
 
 // A vessel with a 500 kg empty mass and one docking port; its crew system is
 // started by the test.
@@ -22,23 +21,6 @@ public:
     void clbkSaveState(FILEHANDLE scn) override;
     CrewManager crew;
 };
-
-// A vessel of the add-on's crew class: like the add-on's own, it has one
-// child-side point of its own; tests add the "Z-Em" point of a walker.
-// Like the add-on's walkers it reads the EVA file when it is created.
-class ZemoTestVessel : public VESSEL2 {
-public:
-    ZemoTestVessel(OBJHANDLE h, int fm) : VESSEL2(h, fm) {}
-    void clbkSetClassCaps(FILEHANDLE cfg) override;
-    bool sawEvaFile = false;
-    TransferRecord evaFile = {};
-};
-
-// While set, the "ZEmo" class's module creates no vessel (the host refuses).
-extern bool refuseZemoVessels;
-
-// Reads a whole transfer file of the root; false when it cannot be read.
-bool ReadRecordFile(const char *winPath, TransferRecord *out);
 
 const double TEST_EMPTY_MASS = 500.0;
 extern const char *const TEST_CLASS;  // "CrewTest"

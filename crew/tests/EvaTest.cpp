@@ -36,7 +36,7 @@ bool FileExists(const char *winPath) {
 class CrewEva : public ::testing::Test {
 protected:
     void SetUp() override {
-        refuseZemoVessels = false;
+        testworld::refuseCrewVessels = false;
         ASSERT_TRUE(StartCrewWorld());
         h = MakeReadyVessel("Shelter", 1, 4);
         ASSERT_NE(h, nullptr);
@@ -98,7 +98,7 @@ TEST_F(CrewEva, WalkerLeavesWithItsFile) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Host(w)->className, "ZEmo");
     // The walker found its file in place when it was created.
-    ZemoTestVessel *z = sim::As<ZemoTestVessel>(w);
+    testworld::CrewVesselDouble *z = sim::As<testworld::CrewVesselDouble>(w);
     ASSERT_TRUE(z->sawEvaFile);
     EXPECT_STREQ(z->evaFile.crewName, "ZEmo_Capt-John Doe");  // blanks as they are
     EXPECT_STREQ(z->evaFile.meshName, "zemo/zemop");
@@ -121,7 +121,7 @@ TEST_F(CrewEva, CodeWithADashKeepsTheNameApart) {
     ASSERT_EQ(crew->EvaCrewMember("Bob"), EVA_LEFT);
     OBJHANDLE w = sim::FindVessel("ZEmo_Ca_p-Bob");
     ASSERT_NE(w, nullptr);
-    EXPECT_STREQ(sim::As<ZemoTestVessel>(w)->evaFile.crewName, "ZEmo_Ca_p-Bob");
+    EXPECT_STREQ(sim::As<testworld::CrewVesselDouble>(w)->evaFile.crewName, "ZEmo_Ca_p-Bob");
     // The exit point lies in the box: once the walker shows its point it is
     // taken back in.
     sim::Interface(w)->CreateAttachment(true, _V(30, 70, 80), _V(0, 0, 0), _V(0, 0, 0), "Z-Em", false);
@@ -152,7 +152,7 @@ TEST_F(CrewEva, TheLastNameSuffixIs399) {
     ASSERT_EQ(crew->EvaCrewMember("Bob"), EVA_LEFT);
     EXPECT_NE(sim::FindVessel("ZEmo_Bob399"), nullptr);
     TransferRecord r;
-    ASSERT_TRUE(ReadRecordFile(ZEMO_EVA_FILE, &r));
+    ASSERT_TRUE(testworld::ReadRecordFile(ZEMO_EVA_FILE, &r));
     EXPECT_STREQ(r.crewName, "ZEmo_Bob");
     ASSERT_EQ(crew->EvaCrewMember("Bob"), EVA_LEFT);
     int named399 = 0;
@@ -264,7 +264,7 @@ TEST_F(CrewEva, OutOfRangeValuesAreReplaced) {
                                        nullptr),
                   CREW_VESSEL_EVA);
         TransferRecord r;
-        ASSERT_TRUE(ReadRecordFile(ZEMO_EVA_FILE, &r));
+        ASSERT_TRUE(testworld::ReadRecordFile(ZEMO_EVA_FILE, &r));
         EXPECT_EQ(r.age, c.wantAge);
         EXPECT_EQ(r.recordValue, c.wantRecord);
         EXPECT_EQ(r.pulse, c.wantPulse);
@@ -339,14 +339,14 @@ TEST_F(CrewEva, TransferToTheDockedVessel) {
     EXPECT_EQ(Host(c)->attachments.size(), 2u);  // its own point and "Z-Em"
 
     TransferRecord t;
-    ASSERT_TRUE(ReadRecordFile(ZEMO_TRANSFER_FILE, &t));
+    ASSERT_TRUE(testworld::ReadRecordFile(ZEMO_TRANSFER_FILE, &t));
     EXPECT_STREQ(t.crewName, "ZEmo_Capt-John Doe");
     EXPECT_STREQ(t.meshName, "earlier");  // not filled by a transfer
     EXPECT_EQ(t.age, 30);
     EXPECT_EQ(t.pulse, 70);
     EXPECT_EQ(t.recordValue, 100);
     EXPECT_EQ(t.weight, 80);
-    EXPECT_EQ(sim::As<ZemoTestVessel>(c)->sawEvaFile, false);  // no EVA file was written
+    EXPECT_EQ(sim::As<testworld::CrewVesselDouble>(c)->sawEvaFile, false);  // no EVA file was written
 }
 
 TEST_F(CrewEva, DockedVesselRefusals) {
@@ -392,9 +392,9 @@ TEST_F(CrewEva, TransferUsesTheFirstOpenAirlock) {
 // the member stays aboard and the result is -6.
 TEST_F(CrewEva, HostRefusingTheWalkerKeepsTheMemberAboard) {
     ASSERT_EQ(crew->AddMember("Ann", 30, 70, 80, ""), 1);
-    refuseZemoVessels = true;
+    testworld::refuseCrewVessels = true;
     EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_NOT_READY);
-    refuseZemoVessels = false;
+    testworld::refuseCrewVessels = false;
     EXPECT_EQ(crew->GetCrewCount(), 1);
     EXPECT_STREQ(crew->GetLastDepartedName(), "");
     EXPECT_EQ(oapiGetEmptyMass(h), TEST_EMPTY_MASS + 80.0);
@@ -405,9 +405,9 @@ TEST_F(CrewEva, HostRefusingTheWalkerKeepsTheMemberAboard) {
 TEST_F(CrewEva, HostRefusingTheCarrierKeepsTheMemberAboard) {
     DockRescue();
     ASSERT_EQ(crew->AddMember("Ann", 30, 70, 80, ""), 1);
-    refuseZemoVessels = true;
+    testworld::refuseCrewVessels = true;
     EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_NOT_READY);
-    refuseZemoVessels = false;
+    testworld::refuseCrewVessels = false;
     EXPECT_EQ(crew->GetCrewCount(), 1);
     // No file waits for a carrier that does not exist.
     EXPECT_FALSE(FileExists(ZEMO_TRANSFER_FILE));
@@ -426,7 +426,7 @@ TEST_F(CrewEva, OneTransferAtATime) {
     EXPECT_STREQ(crew->GetCrewName(0), "Bob");
     EXPECT_EQ(ZemoVessels(), 1);
     TransferRecord t;
-    ASSERT_TRUE(ReadRecordFile(ZEMO_TRANSFER_FILE, &t));
+    ASSERT_TRUE(testworld::ReadRecordFile(ZEMO_TRANSFER_FILE, &t));
     EXPECT_STREQ(t.crewName, "ZEmo_Ann");  // still the first member's record
 
     // Once the carrier is gone Bob may follow.
@@ -464,7 +464,7 @@ TEST_F(CrewEva, LeftoversThatNoScanTakesInDoNotHoldTheFile) {
         EXPECT_EQ(sim::FindVessel("ZEmoTRescue") != nullptr, !c.blocks);
         if (!c.blocks) {
             TransferRecord t;
-            ASSERT_TRUE(ReadRecordFile(ZEMO_TRANSFER_FILE, &t));
+            ASSERT_TRUE(testworld::ReadRecordFile(ZEMO_TRANSFER_FILE, &t));
             EXPECT_EQ("ZEmo_" + member, t.crewName);
             ASSERT_TRUE(sim::DeleteVessel(sim::FindVessel("ZEmoTRescue")));
         }

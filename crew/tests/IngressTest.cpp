@@ -190,8 +190,8 @@ TEST_F(CrewIngress, BoxFollowsTheVesselsOrientation) {
 }
 
 TEST_F(CrewIngress, OnlyCrewVesselsShowingTheirPointAreTaken) {
-    sim::RegisterClass("ZEmoSuit", "ZemoTestModule");
-    sim::RegisterClass("zemoLower", "ZemoTestModule");
+    sim::RegisterClass("ZEmoSuit", testworld::CREW_VESSEL_MODULE);
+    sim::RegisterClass("zemoLower", testworld::CREW_VESSEL_MODULE);
     sim::CreateOptions o;
     o.landed = false;
     VECTOR3 g;

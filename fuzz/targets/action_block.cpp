@@ -18,8 +18,6 @@
 
 namespace {
 
-const char *const INFLATED = "SAVEVAR00 0\xA7" "2.00,1\xA7" "0,2\xA7" "0,";
-
 ActionAreaBlock before;  // large: kept off the stack
 
 // What a step or a key may have changed: only `active` of the shelter's own
@@ -59,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     for (int n = 0; n < 48; n++) {
         if (!v && n >= early) {
-            v = fuzz::CreateShelter("KOBA1", {"ZEMOCREW Capt-Ann-35-70-80", "ZEMOCREW -Bo-20-60-60", INFLATED});
+            v = fuzz::CreateShelter("KOBA1", {"ZEMOCREW Capt-Ann-35-70-80", "ZEMOCREW -Bo-20-60-60", fuzz::INFLATED});
             FUZZ_CHECK(v != nullptr);
             self = HandleToU32(v->GetHandle());
             FUZZ_CHECK(self == next);

@@ -15,7 +15,6 @@
 
 namespace {
 
-const char *const INFLATED = "SAVEVAR00 0\xA7" "2.00,1\xA7" "0,2\xA7" "0,";
 const DWORD KEY_M = 0x32;
 const DWORD KEYS[4] = {0x02, 0x03, 0x12, 0x06};  // 1, 2, E, 5
 
@@ -24,7 +23,7 @@ const DWORD KEYS[4] = {0x02, 0x03, 0x12, 0x06};  // 1, 2, E, 5
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::Input in(data, size);
     fuzz::StartWorld();
-    ShuttlePB *v = fuzz::CreateShelter("KOBA1", {INFLATED});
+    ShuttlePB *v = fuzz::CreateShelter("KOBA1", {fuzz::INFLATED});
     FUZZ_CHECK(v != nullptr);
     OBJHANDLE h = v->GetHandle();
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-const char *const INFLATED = "SAVEVAR00 0\xA7" "2.00,1\xA7" "0,2\xA7" "0,";
 const char *const MEMBERS[3] = {"ZEMOCREW Capt-Ann-35-70-80", "ZEMOCREW -Bo-20-60-60", "ZEMOCREW Doc-Cy-50-65-90"};
 
 int CrewVessels() {
@@ -29,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<std::string> block;
     int preload = in.Byte() % 4;
     for (int i = 0; i < preload; i++) block.push_back(MEMBERS[i]);
-    block.push_back(INFLATED);
+    block.push_back(fuzz::INFLATED);
     ShuttlePB *v = fuzz::CreateShelter("KOBA1", block);
     FUZZ_CHECK(v != nullptr);
     FUZZ_CHECK(v->crewManager.crewCount == preload);

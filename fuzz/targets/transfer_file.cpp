@@ -6,20 +6,13 @@
 
 #include "fuzz/FuzzSupport.h"
 
-namespace {
-
-// An inflated shelter (door open) with nobody aboard.
-const char *const INFLATED = "SAVEVAR00 0\xA7" "2.00,1\xA7" "0,2\xA7" "0,";
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::Input in(data, size);
     uint8_t mode = in.Byte();
     std::string file = in.Rest();
 
     fuzz::StartWorld();
-    ShuttlePB *v = fuzz::CreateShelter("KOBA1", {INFLATED});
+    ShuttlePB *v = fuzz::CreateShelter("KOBA1", {fuzz::INFLATED});
     FUZZ_CHECK(v != nullptr);
     FUZZ_CHECK(v->crewManager.doorState == 1);
     if (!(mode & 1)) FUZZ_CHECK(fuzz::WriteFile("Config/ZEmotmpT.cfg", file));

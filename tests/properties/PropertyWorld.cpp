@@ -9,8 +9,6 @@
 #include "addons/crew/CrewAddonControl.h"
 #include "host/CrewAddon.h"
 
-extern "C" VESSEL *ovcInit(OBJHANDLE hvessel, int flightmodel);
-extern "C" void ovcExit(VESSEL *vessel);
 
 namespace prop {
 
@@ -44,24 +42,14 @@ bool StartWorld(std::string *why, double dt) {
         *why = "the runnable root with the add-ons is not built (KOBA_ROOT)";
         return false;
     }
-    sim::WorldOptions o;
-    o.root = sim::MakeTempRoot("props");
-    o.dt = dt;
-    o.loadPlugins = false;
-    std::error_code ec;
-    fs::copy(built, o.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        *why = "cannot copy the root: " + ec.message();
-        return false;
-    }
-    for (const char *f : {"Config/ZEmotmp.cfg", "Config/ZEmotmpT.cfg"}) fs::remove(fs::path(o.root) / f, ec);
-    if (!sim::ResetWorld(o)) {
-        *why = sim::LastError();
-        return false;
-    }
-    sim::SetTranscriptSink([](const std::string &) {});
-    sim::RegisterModule("TarnKobaProp", ovcInit, ovcExit);
-    sim::RegisterClass(SHELTER_CLASS, "TarnKobaProp");
+    testworld::WorldSetup s;
+    s.dt = dt;
+    s.loadPlugins = false;
+    s.builtRoot = built;
+    s.quiet = true;
+    s.shelterClass = SHELTER_CLASS;
+    s.shelterModule = "TarnKobaProp";
+    if (!testworld::StartShelterWorld(s, why)) return false;
     HMODULE m = LoadLibraryA(ZEMO_MODULE_PATH);
     spawnFn = m ? reinterpret_cast<ZemoSpawnWalkerFunc>(GetProcAddress(m, ZEMO_SPAWN_WALKER_EXPORT)) : nullptr;
     walkFn = m ? reinterpret_cast<ZemoWalkToFunc>(GetProcAddress(m, ZEMO_WALK_TO_EXPORT)) : nullptr;
@@ -77,7 +65,7 @@ ShuttlePB *MakeShelter(const std::string &name, double lng, const std::vector<st
     o.landed = true;
     o.lng = lng;
     o.lines = lines;
-    o.lines.push_back("SAVEVAR00 0\xA7" "2.00,1\xA7" "0,2\xA7" "0,");
+    o.lines.push_back(testworld::INFLATED_LINE);
     OBJHANDLE h = sim::CreateVessel(name, SHELTER_CLASS, o);
     return h ? sim::As<ShuttlePB>(h) : nullptr;
 }

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimTestSupport.h"
+#include "tests/world/ShelterWorld.h"
 #include "vessel/ShuttlePB.h"
 
 namespace prop {
 
 const char *const SHELTER_CLASS = "KOBA_Prop";
-const double SHELTER_BARE_MASS = 546.0;  // kg
+const double SHELTER_BARE_MASS = testworld::SHELTER_BARE_MASS;
 
-// A world from a copy of the built root; false (with the reason) when the
-// root or the add-ons are not there.
+// A shared test world from a copy of the built root; false (with the reason)
+// when the root or the add-ons are not there.
 bool StartWorld(std::string *why, double dt = 0.05);
 
 // An inflated shelter (door open), landed at (lng, lat) degrees, with the

@@ -306,9 +306,11 @@ TEST_F(CoverTest, NotReleasedAtExactlyTheThreshold) {
 
 TEST(CoverRelease, RefusedCoverStillCountsAsReleased) {
     // No cover classes in this process or root: the host refuses both.
-    ASSERT_TRUE(sim::ResetTestWorld());
-    sim::RegisterModule("TarnKobaTest", ovcInit, ovcExit);
-    sim::RegisterClass("KOBA_NoCovers", "TarnKobaTest");
+    testworld::WorldSetup s;
+    s.shelterClass = "KOBA_NoCovers";
+    s.shelterModule = "TarnKobaTest";
+    std::string why;
+    ASSERT_TRUE(testworld::StartShelterWorld(s, &why)) << why;
     OBJHANDLE h = sim::CreateVessel("Shelter", "KOBA_NoCovers");
     ASSERT_TRUE(h) << sim::LastError();
     ShuttlePB *v = sim::As<ShuttlePB>(h);

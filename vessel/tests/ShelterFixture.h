@@ -7,27 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimTestSupport.h"
+#include "tests/world/ShelterWorld.h"
 #include "vessel/ShuttlePB.h"
 
-extern "C" VESSEL *ovcInit(OBJHANDLE hvessel, int flightmodel);
-extern "C" void ovcExit(VESSEL *vessel);
 extern "C" int GetModuleVersion(void);
 
 namespace shelter_test {
 
 const char *const SHELTER_CLASS = "KOBA_Test";
-const char *const COVER_LEFT = "TARN\\Bin\\KOBA_CargoLeft";
-const char *const COVER_RIGHT = "TARN\\Bin\\KOBA_CargoRight";
-const double COVER_MASS = 20.0;  // kg
-
-inline void RegisterShelterClasses() {
-    sim::RegisterModule("TarnKobaTest", ovcInit, ovcExit);
-    sim::RegisterClass(SHELTER_CLASS, "TarnKobaTest");
-    sim::RegisterPlainClass(COVER_LEFT, COVER_MASS, 1.5);
-    sim::RegisterPlainClass(COVER_RIGHT, COVER_MASS, 1.5);
-    sim::RegisterPlainClass("Plain", 1000.0, 2.0);
-}
+const char *const COVER_LEFT = testworld::COVER_LEFT_CLASS;
+const char *const COVER_RIGHT = testworld::COVER_RIGHT_CLASS;
+const double COVER_MASS = testworld::COVER_MASS;
 
 // The SAVEVAR item mark as the single byte it is.
 inline std::string Mark() { return std::string(1, '\xA7'); }
@@ -37,12 +27,18 @@ protected:
     void SetUp() override { StartWorld(0.05); }
 
     void StartWorld(double dt, int flightModel = 1) {
-        ASSERT_TRUE(sim::ResetTestWorld(dt, 1, "Moon", flightModel)) << sim::LastError();
-        RegisterShelterClasses();
+        testworld::WorldSetup s;
+        s.dt = dt;
+        s.flightModel = flightModel;
+        s.shelterClass = SHELTER_CLASS;
+        s.shelterModule = "TarnKobaTest";
+        s.coverClasses = true;
+        std::string why;
+        ASSERT_TRUE(testworld::StartShelterWorld(s, &why)) << why;
     }
 
     // The crew add-on counts as installed when its module file is there.
-    void InstallCrewAddon() { ASSERT_TRUE(sim::WriteRootFile("Modules/ZEmo.dll", "stand-in\n")); }
+    void InstallCrewAddon() { ASSERT_TRUE(testworld::InstallCrewAddon()); }
 
     ShuttlePB *Create(const std::string &name = "Shelter", const sim::CreateOptions &opt = sim::CreateOptions()) {
         OBJHANDLE h = sim::CreateVessel(name, SHELTER_CLASS, opt);
