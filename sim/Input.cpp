@@ -34,7 +34,7 @@ void OpenInputBox(const char *title, InputBoxClbk clbk, void *usrdata) {
     w.inputBox.userData = usrdata;
     w.inputBox.vessel = w.currentVessel.empty() ? 0 : w.currentVessel.back();
     ++w.inputBox.generation;
-    Transcript("inputbox", std::string(NameOr(w.inputBox.vessel)) + " " + QuoteText(w.inputBox.title));
+    Transcript("inputbox", TranscriptName(NameOr(w.inputBox.vessel)) + " " + QuoteText(w.inputBox.title));
 }
 
 bool InputBoxOpen() { return W().inputBox.open; }
@@ -56,7 +56,7 @@ int AnswerInputBox(const std::string &text) {
     }
     HoldTranscript(false);
     std::vector<std::string> held = TakeHeldTranscript();
-    Transcript("input", std::string(NameOr(box.vessel)) + " " + QuoteText(text) + (ok ? " accepted" : " refused"));
+    Transcript("input", TranscriptName(NameOr(box.vessel)) + " " + QuoteText(text) + (ok ? " accepted" : " refused"));
     for (auto &l : held) WriteTranscriptLine(l);
     // A callback that opened the next box leaves that one open.
     if (w.inputBox.generation == box.generation && ok) w.inputBox.open = false;

@@ -982,7 +982,7 @@ bool SaveScenario(const std::string &path, const std::string &label) {
         w.lastError = path + ": cannot write the scenario file: " + err;
         return false;
     }
-    Transcript("saved", label.empty() ? path : label);
+    Transcript("saved", TranscriptName(label.empty() ? path : label));
     return true;
 }
 

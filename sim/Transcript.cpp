@@ -27,14 +27,39 @@ void WriteLine(const std::string &line) {
 void SetTranscriptSink(std::function<void(const std::string &line)> sink) { g_sink = std::move(sink); }
 void SetTranscriptFile(FILE *file) { g_transcriptFile = file; }
 
+namespace {
+
+void AppendEscaped(std::string &out, unsigned char c) {
+    char buf[5];
+    snprintf(buf, sizeof buf, "\\x%02X", c);
+    out += buf;
+}
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+// Every line passes here: a control byte that no caller escaped (in a class
+// name, a sound call's text, ...) is written \xNN, so that one event is one
+// line and nothing reaches a terminal as an escape sequence.
 void Transcript(const char *kind, const std::string &rest) {
     char stamp[40];
     snprintf(stamp, sizeof stamp, "[%10.2f] ", W().stampTime);
     std::string line = stamp;
-    line += kind;
+    for (const char *k = kind; *k; ++k) {
+        if (IsControl((unsigned char)*k))
+            AppendEscaped(line, (unsigned char)*k);
+        else
+            line += *k;
+    }
     if (!rest.empty()) {
         line += ' ';
-        line += rest;
+        for (unsigned char c : rest) {
+            if (IsControl(c))
+                AppendEscaped(line, c);
+            else
+                line += (char)c;
+        }
     }
     if (g_hold)
         g_held.push_back(line);
@@ -54,14 +79,22 @@ std::vector<std::string> TakeHeldTranscript() {
 
 void WriteTranscriptLine(const std::string &line) { WriteLine(line); }
 
-std::string QuoteText(const std::string &s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
+std::string TranscriptName(const std::string &s) {
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += (char)c;
+        } else if (IsControl(c)) {
+            AppendEscaped(out, c);
+        } else {
+            out += (char)c;
+        }
     }
-    out += '"';
     return out;
 }
+
+std::string QuoteText(const std::string &s) { return "\"" + TranscriptName(s) + "\""; }
 
 }  // namespace sim

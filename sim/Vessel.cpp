@@ -438,7 +438,7 @@ int Pair(HostVesselData *a, unsigned int pa, HostVesselData *b, unsigned int pb)
         follower->followRot = MulMM(Transpose(lead->rot), follower->rot);
         PlaceFollowers();
     }
-    Transcript("dock", a->name + " " + b->name);
+    Transcript("dock", TranscriptName(a->name) + " " + TranscriptName(b->name));
     return 0;
 }
 }  // namespace
@@ -476,7 +476,7 @@ bool UndockPort(HostVesselData *a, unsigned int port, bool events) {
     }
     if (b && a->followOf == b->handle) a->followOf = 0;
     if (b && b->followOf == a->handle) b->followOf = 0;
-    Transcript("undock", a->name);
+    Transcript("undock", TranscriptName(a->name));
     if (!events) return true;
     uint32_t hb = b ? b->handle : 0;
     if (a->iface2) {

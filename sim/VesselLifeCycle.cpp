@@ -50,7 +50,7 @@ bool DeleteVesselRecord(HostVesselData *v, uint32_t alternativeFocus) {
     if (!v || !v->alive) return false;
     v->alive = false;
     w.vessels.erase(std::find(w.vessels.begin(), w.vessels.end(), v));
-    Transcript("delete", v->name);
+    Transcript("delete", TranscriptName(v->name));
     // Free the ports of its mates, who see the undocking.
     for (size_t i = 0; i < v->docks.size(); ++i) {
         sim::DockRecord &d = v->docks[i];
@@ -76,7 +76,7 @@ bool DeleteVesselRecord(HostVesselData *v, uint32_t alternativeFocus) {
         if (!alt && !w.vessels.empty()) alt = w.vessels.front();
         if (alt) {
             w.focus = alt->handle;
-            Transcript("focus", alt->name);
+            Transcript("focus", TranscriptName(alt->name));
         }
     }
     w.pendingFree.push_back(v);
@@ -153,7 +153,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
         v->iface2 = dynamic_cast<VESSEL2 *>(iface);
         v->exitFn = info.exit;
     }
-    Transcript("create", name + " " + className);
+    Transcript("create", TranscriptName(name) + " " + className);
 
     if (v->iface2) {
         ScenarioStream cfg;

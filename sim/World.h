@@ -138,6 +138,10 @@ const std::string &ScenarioEnvironmentLine(const std::string &key);  // as read,
 void SetTranscriptSink(std::function<void(const std::string &line)> sink);
 void SetTranscriptFile(FILE *file);
 void Transcript(const char *kind, const std::string &rest);
+// A text of a transcript line (a vessel name, a path): '"' and '\' escaped by
+// '\', control bytes (0x00-0x1F, 0x7F) written \xNN. Transcript itself escapes
+// control bytes that reach it unescaped.
+std::string TranscriptName(const std::string &text);
 
 // ---- HUD -----------------------------------------------------------------------
 struct HudText {

@@ -178,7 +178,7 @@ bool SetFocus(OBJHANDLE vessel) {
     WorldState &w = W();
     if (w.focus != v->handle) {
         w.focus = v->handle;
-        Transcript("focus", v->name);
+        Transcript("focus", TranscriptName(v->name));
     }
     return true;
 }

@@ -117,7 +117,7 @@ void HoldTranscript(bool hold);
 bool TranscriptHeld();
 std::vector<std::string> TakeHeldTranscript();  // the lines held back, and none left
 void WriteTranscriptLine(const std::string &line);  // a whole line, stamp and all
-std::string QuoteText(const std::string &s);  // in double quotes, " and \ escaped
+std::string QuoteText(const std::string &s);  // in double quotes, escaped as TranscriptName
 
 // Callbacks into a vessel: the world knows who is running and frees deleted
 // vessels only when no callback is running.

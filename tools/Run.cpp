@@ -2,6 +2,7 @@
 // stepped, the outputs of each step written.
 #include "tools/Run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -45,9 +46,25 @@ Run::~Run() {
 bool Run::OpenTelemetry(const std::string &path) {
     telemetry_ = path == "-" ? stdout : fopen(path.c_str(), "wb");
     if (!telemetry_) return false;
+    telemetryName_ = opt_.telemetry.empty() ? path : opt_.telemetry;
     std::string h = TelemetryHeader();
-    fwrite(h.data(), 1, h.size(), telemetry_);
-    return true;
+    return fwrite(h.data(), 1, h.size(), telemetry_) == h.size() || WriteFailed(telemetryName_, "the telemetry");
+}
+
+bool Run::WriteFailed(const std::string &file, const std::string &what) {
+    const char *why = errno ? strerror(errno) : "the write failed";
+    if (error_.empty()) error_ = file + ": cannot write " + what + ": " + why;
+    return false;
+}
+
+// A whole file written and closed; errors of every step count.
+static bool WriteWholeFile(const std::string &path, const std::string &data) {
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    errno = 0;
+    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = fflush(f) == 0 && ok;
+    return fclose(f) == 0 && ok;
 }
 
 void Run::Fail(const TimelineEvent &e, const std::string &what) {
@@ -219,7 +236,7 @@ void Run::PrintHud() {
     OBJHANDLE v = sim::HudFrameVessel();
     HostVesselData *rec = v ? sim::Record(v) : nullptr;
     if (!rec) return;
-    for (const HudTextRecord &r : FrameRecords()) sim::Transcript("hud", HudTranscriptText(rec->name, r));
+    for (const HudTextRecord &r : FrameRecords()) sim::Transcript("hud", HudTranscriptText(sim::TranscriptName(rec->name), r));
 }
 
 // Appends v as n little-endian bytes.
@@ -252,10 +269,7 @@ static bool WriteBmp(const std::string &path, const std::vector<uint32_t> &pixel
     PutLE(b, 0, 4);
     for (int y = height - 1; y >= 0; --y)
         for (int x = 0; x < width; ++x) PutLE(b, pixels[(size_t)y * (size_t)width + (size_t)x] & 0x00FFFFFFu, 4);
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(b.data(), 1, b.size(), f) == b.size();
-    return fclose(f) == 0 && ok;
+    return WriteWholeFile(path, b);
 }
 
 static bool SameFrame(const std::vector<HudTextRecord> &a, const std::vector<HudTextRecord> &b) {
@@ -267,15 +281,15 @@ static bool SameFrame(const std::vector<HudTextRecord> &a, const std::vector<Hud
     return true;
 }
 
-void Run::WriteFrame(double t) {
+bool Run::WriteFrame(double t) {
     OBJHANDLE v = sim::HudFrameVessel();
     if (!v) v = sim::Focus();
     HostVesselData *rec = v ? sim::Record(v) : nullptr;
-    if (!rec) return;
+    if (!rec) return true;
     std::vector<HudTextRecord> frame = FrameRecords();
     // A picture like the last one tells nothing new: the long wait would
     // otherwise write thousands of them.
-    if (wroteFrame_ && rec->name == lastFrameVessel_ && SameFrame(frame, lastFrame_)) return;
+    if (wroteFrame_ && rec->name == lastFrameVessel_ && SameFrame(frame, lastFrame_)) return true;
     wroteFrame_ = true;
     lastFrameVessel_ = rec->name;
     lastFrame_ = frame;
@@ -284,13 +298,11 @@ void Run::WriteFrame(double t) {
     std::string svg = HudFrameSvg(frame, opt_.hudWidth, opt_.hudHeight, rec->name + caption);
     const int width = HudFrameNameWidth(opt_.until);
     std::string path = (fs::path(hudDir) / HudFrameFileName(t, width, "svg")).string();
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f) return;
-    fwrite(svg.data(), 1, svg.size(), f);
-    fclose(f);
+    if (!WriteWholeFile(path, svg)) return WriteFailed(path, "the HUD picture");
     if (opt_.hudFormat != "svg") {
         std::string png = (fs::path(hudDir) / HudFrameFileName(t, width, "png")).string();
-        SvgToPng(rsvgConvert, path, png);
+        errno = 0;
+        if (!SvgToPng(rsvgConvert, path, png)) return WriteFailed(png, "the HUD picture (rsvg-convert failed)");
         if (opt_.hudFormat == "png") {
             std::error_code ec;
             fs::remove(path, ec);
@@ -300,8 +312,11 @@ void Run::WriteFrame(double t) {
     // pixels go beside the picture.
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
-    if (sim::HudFramePixels(&pixels, &w, &h))
-        WriteBmp((fs::path(hudDir) / HudFrameFileName(t, width, "bmp")).string(), pixels, w, h);
+    if (sim::HudFramePixels(&pixels, &w, &h)) {
+        std::string bmp = (fs::path(hudDir) / HudFrameFileName(t, width, "bmp")).string();
+        if (!WriteBmp(bmp, pixels, w, h)) return WriteFailed(bmp, "the HUD bitmap");
+    }
+    return true;
 }
 
 bool Run::IsShelter(const std::string &className) {
@@ -312,7 +327,7 @@ bool Run::IsShelter(const std::string &className) {
     return s;
 }
 
-void Run::WriteTelemetry(double t) {
+bool Run::WriteTelemetry(double t) {
     for (OBJHANDLE v : sim::Vessels()) {
         HostVesselData *rec = sim::Record(v);
         if (!rec) continue;
@@ -329,8 +344,11 @@ void Run::WriteTelemetry(double t) {
         row.shelter = IsShelter(rec->className);
         if (row.shelter) row.state = ShelterStateFromLines(sim::SaveVesselLines(v));
         std::string line = TelemetryLine(row);
-        fwrite(line.data(), 1, line.size(), telemetry_);
+        errno = 0;
+        if (fwrite(line.data(), 1, line.size(), telemetry_) != line.size())
+            return WriteFailed(telemetryName_, "the telemetry");
     }
+    return true;
 }
 
 bool Run::Step() {
@@ -349,13 +367,15 @@ bool Run::Step() {
     if (hudWanted) PrintHud();
     const long long second = (long long)std::floor(due);
     if (!hudDir.empty() && second > lastSvg_) {
-        WriteFrame(t);
+        if (!WriteFrame(t)) return false;
         lastSvg_ = second;
     }
     if (telemetry_ && second > lastTelemetry_) {
-        WriteTelemetry(t);
+        if (!WriteTelemetry(t)) return false;
         lastTelemetry_ = second;
     }
+    // The transcript is an output too: a full disk or a closed reader ends the run.
+    if (ferror(stdout)) return WriteFailed("standard output", "the transcript");
     return true;
 }
 
@@ -364,9 +384,21 @@ int Run::Finish(int status) {
         error_ = opt_.save + ": cannot save: " + sim::LastError();
         status = EXIT_EVENT_FAILED;
     }
-    if (telemetry_ && telemetry_ != stdout) fclose(telemetry_);
+    if (telemetry_ && telemetry_ != stdout) {
+        errno = 0;
+        bool ok = fflush(telemetry_) == 0;
+        ok = fclose(telemetry_) == 0 && ok;
+        if (!ok && status == EXIT_DONE) {
+            WriteFailed(telemetryName_, "the telemetry");
+            status = EXIT_EVENT_FAILED;
+        }
+    }
     telemetry_ = nullptr;
-    fflush(stdout);
+    errno = 0;
+    if ((fflush(stdout) != 0 || ferror(stdout)) && status == EXIT_DONE) {
+        WriteFailed("standard output", "the transcript");
+        status = EXIT_EVENT_FAILED;
+    }
     if (status != EXIT_DONE) fprintf(stderr, "koba-sim: %s\n", error_.c_str());
     return status;
 }

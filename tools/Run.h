@@ -60,8 +60,10 @@ private:
     void Fail(const TimelineEvent &e, const std::string &what);
     OBJHANDLE Vessel(const TimelineEvent &e, const std::string &name);
     void PrintHud();
-    void WriteFrame(double t);
-    void WriteTelemetry(double t);
+    bool WriteFrame(double t);
+    bool WriteTelemetry(double t);
+    // A write that failed: the run stops with this line naming the file.
+    bool WriteFailed(const std::string &file, const std::string &what);
     bool IsShelter(const std::string &className);
 
     const KobaSimOptions &opt_;
@@ -69,6 +71,7 @@ private:
     std::string error_;
     CrewAddon crew_;
     FILE *telemetry_ = nullptr;
+    std::string telemetryName_;  // as the user named it, for messages
     std::map<std::string, bool> shelterClass_;
     size_t next_ = 0;                              // the first event not yet applied
     long long lastSvg_ = -1, lastTelemetry_ = -1;  // simulated seconds written

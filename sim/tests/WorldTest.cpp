@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "sim/SimExtensions.h"
@@ -262,6 +263,26 @@ TEST_F(SimWorld, InputBoxAcceptRefuseAndEscape) {
     EXPECT_FALSE(sim::InputBoxOpen());
     EXPECT_FALSE(sim::EscapeInputBox());
     EXPECT_EQ(2u, run.texts.size());
+}
+
+// Bytes from a timeline or a scenario can hold anything: every line of the
+// transcript stays one line, and no escape sequence reaches a terminal.
+TEST_F(SimWorld, TranscriptTextsAreEscaped) {
+    Make("Odd\"\\\x1b[2J");
+    BoxRun run;
+    run.accept = false;
+    oapiOpenInputBox("Title\r\n", BoxClbk, nullptr, 20, &run);
+    EXPECT_EQ(0, sim::AnswerInputBox(std::string("a\"b\\c\x1b]0;x\x07\n\x7f\x01z", 15)));
+    sim::Transcript("sound", std::string("Sound\x1b[31m\tx"));
+    ASSERT_TRUE(sim::SaveScenario(std::filesystem::absolute("odd.scn").string(), "runs\\odd \"1\".scn"));
+    EXPECT_EQ((std::vector<std::string>{
+                  "[      0.00] create Odd\\\"\\\\\\x1B[2J Probe",
+                  "[      0.00] inputbox - \"Title\\x0D\\x0A\"",
+                  "[      0.00] input - \"a\\\"b\\\\c\\x1B]0;x\\x07\\x0A\\x7F\\x01z\" refused",
+                  "[      0.00] sound Sound\\x1B[31m\\x09x",
+                  "[      0.00] saved runs\\\\odd \\\"1\\\".scn",
+              }),
+              *lines);
 }
 
 TEST_F(SimWorld, ABoxOpenedByTheCallbackStaysOpen) {
