@@ -59,6 +59,17 @@ OAPIFUNC MESHHANDLE oapiLoadMeshGlobal(const char *fname) {
     return (MESHHANDLE)(uintptr_t)names.size();
 }
 
+namespace {
+
+// A vessel a module asked for and the world refused: the module may only say
+// that something failed, so the transcript says what was refused and why.
+OBJHANDLE Created(HostVesselData *v, const char *name, const char *classname) {
+    if (!v) Transcript("refused", "create " + TranscriptName(name) + " " + classname + ": " + W().lastError);
+    return HandleOf(v);
+}
+
+}  // namespace
+
 OAPIFUNC OBJHANDLE oapiCreateVessel(const char *name, const char *classname, const VESSELSTATUS *status) {
     if (!name || !classname) return nullptr;
     VESSELSTATUS2 vs;
@@ -69,7 +80,7 @@ OAPIFUNC OBJHANDLE oapiCreateVessel(const char *name, const char *classname, con
         vs.version = 2;
         vs.status = 1;
     }
-    return HandleOf(CreateVesselRecord(name, classname, &vs, nullptr, true, false));
+    return Created(CreateVesselRecord(name, classname, &vs, nullptr, true, false), name, classname);
 }
 
 OAPIFUNC OBJHANDLE oapiCreateVesselEx(const char *name, const char *classname, const void *status) {
@@ -82,7 +93,7 @@ OAPIFUNC OBJHANDLE oapiCreateVesselEx(const char *name, const char *classname, c
         def.status = 1;
         vs = &def;
     }
-    return HandleOf(CreateVesselRecord(name, classname, vs, nullptr, true, false));
+    return Created(CreateVesselRecord(name, classname, vs, nullptr, true, false), name, classname);
 }
 
 OAPIFUNC bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTarget) {

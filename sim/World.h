@@ -113,6 +113,8 @@ void PushRandValues(const std::vector<double> &values);
 // ---- Docking -----------------------------------------------------------------
 // Port 0 of a with port 0 of b: 0 done, else the reason (see README).
 int DockVessels(OBJHANDLE a, OBJHANDLE b);
+// DockVessels' refusal in words: "port 0 of A is docked already", ...
+std::string DockRefusalReason(OBJHANDLE a, OBJHANDLE b, int code);
 bool UndockVessel(OBJHANDLE a);
 
 // ---- Scenarios ---------------------------------------------------------------

@@ -140,7 +140,7 @@ bool Run::Apply(const TimelineEvent &e, bool &hudWanted) {
         if (!b) return false;
         int r = sim::DockVessels(a, b);
         if (r != 0) {
-            Fail(e, "cannot dock " + e.vessel + " to " + e.other + " (reason " + std::to_string(r) + ")");
+            Fail(e, "cannot dock " + e.vessel + " to " + e.other + ": " + sim::DockRefusalReason(a, b, r));
             return false;
         }
         return true;

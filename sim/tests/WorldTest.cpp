@@ -189,9 +189,14 @@ TEST_F(SimWorld, VesselsCreatedInAStepStepFromTheNextOne) {
 TEST_F(SimWorld, AnUnknownClassCreatesNothingAndSaysWhy) {
     EXPECT_EQ(nullptr, sim::CreateVessel("X", "NoSuchClass"));
     EXPECT_NE(std::string::npos, sim::LastError().find("NoSuchClass")) << sim::LastError();
+    EXPECT_TRUE(lines->empty());
+    // What the world refuses a module is in the transcript: the module's
+    // own message may only say that something failed.
     EXPECT_EQ(nullptr, oapiCreateVessel("X", "NoSuchClass", nullptr));
     EXPECT_EQ(0u, oapiGetVesselCount());
-    EXPECT_TRUE(lines->empty());
+    EXPECT_EQ((std::vector<std::string>{"[      0.00] refused create X NoSuchClass: no class file "
+                                        "Config\\NoSuchClass.cfg"}),
+              *lines);
 }
 
 TEST_F(SimWorld, KeysCarryTheHeldModifiers) {
@@ -490,6 +495,29 @@ TEST_F(SimWorld, AttachmentsKeepTheirVectorsExactly) {
     v2->GetAttachmentParams(p2, a, b, c);
     EXPECT_EQ(0.0, a.x);
     EXPECT_EQ(nullptr, v2->GetAttachmentId(p2));
+}
+
+TEST_F(SimWorld, ARefusedDockSaysWhyInWords) {
+    OBJHANDLE a = Make("A"), b = Make("B"), c = Make("C");
+    sim::RegisterPlainClass("Rock", 100, 1);
+    OBJHANDLE rock = sim::CreateVessel("Rock1", "Rock");
+    ASSERT_EQ(0, sim::DockVessels(a, b));
+    struct Case {
+        OBJHANDLE x, y;
+        int code;
+        const char *words;
+    } cases[] = {
+        {a, c, 1, "port 0 of A is docked already"},
+        {c, b, 2, "port 0 of B is docked already"},
+        {c, c, 3, "a vessel cannot dock to itself"},
+        {c, rock, 3, "Rock1 has no docking port"},
+        {rock, c, 3, "Rock1 has no docking port"},
+        {c, nullptr, 4, "no such vessel"},
+    };
+    for (const Case &k : cases) {
+        EXPECT_EQ(k.code, sim::DockVessels(k.x, k.y)) << k.words;
+        EXPECT_EQ(k.words, sim::DockRefusalReason(k.x, k.y, k.code));
+    }
 }
 
 TEST_F(SimWorld, DockingPairsPortsAndTellsBothVesselsInOrder) {
