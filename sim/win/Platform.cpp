@@ -420,16 +420,6 @@ bool Utf8ToWide(const std::string &text, std::wstring *out) {
     return true;
 }
 
-std::string LastErrorText() {
-    char buf[256] = {0};
-    DWORD e = GetLastError();
-    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, e, 0, buf, sizeof buf, nullptr))
-        snprintf(buf, sizeof buf, "error %lu", (unsigned long)e);
-    std::string s = buf;
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
-    return s;
-}
-
 }  // namespace
 
 FILE *OpenFile(const std::string &realPath, const char *mode) {
