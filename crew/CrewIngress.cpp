@@ -5,6 +5,7 @@
 
 #include "crew/CrewInternal.h"
 #include "crew/CrewText.h"
+#include "crew/CrewVesselList.h"
 
 namespace {
 
@@ -12,8 +13,7 @@ const double SCAN_INTERVAL = 0.25;  // s of simulated time
 const int OBJECT_NAME_SIZE = 95;
 
 // The first n characters of text are those of prefix (which has at least n).
-// Character by character, so a shorter text stops at its terminator: the scan
-// runs this for every vessel of the world.
+// Character by character, so a shorter text stops at its terminator.
 bool StartsWith(const char *text, const char *prefix, int n) {
     for (int i = 0; i < n; ++i)
         if (text[i] != prefix[i]) return false;
@@ -64,6 +64,98 @@ void TakeArrival(CrewAirlock &rec, OBJHANDLE arrival) {
 
 }  // namespace
 
+namespace {
+
+// One scan of a record: what it has found so far, and its own position,
+// looked up at the first walker.
+struct Scan {
+    CrewAirlock &rec;
+    VESSEL *lastWalker;               // the last walker seen, inside the box or not
+    ATTACHMENTHANDLE lastWalkerPoint;
+    bool selfKnown;
+    VECTOR3 lSelf;                    // the record's vessel in its own frame
+};
+
+// The record holds the last walker seen, inside the box or not: its name (every
+// "_" a blank) and the body its point carries.
+void HoldWalker(Scan &scan) {
+    if (!scan.lastWalker) return;
+    CrewAirlock &rec = scan.rec;
+    memset(rec.incomingName, 0, sizeof(rec.incomingName));
+    CopyText(rec.incomingName, sizeof(rec.incomingName), scan.lastWalker->GetName(), 39);
+    for (char *c = rec.incomingName; *c; c++)
+        if (*c == '_') *c = ' ';
+    ReadBody(scan.lastWalker, scan.lastWalkerPoint, &rec);
+}
+
+// One crew vessel h (interface v) of the simulation; INCOMING_NONE to go on
+// with the next one.
+int LookAt(Scan &scan, OBJHANDLE h, VESSEL *v) {
+    CrewAirlock &rec = scan.rec;
+    if (h == rec.vesselHandle) return INCOMING_NONE;
+    unsigned long childPoints = v->AttachmentCount(true);
+    if (childPoints < 2) return INCOMING_NONE;
+
+    ATTACHMENTHANDLE last = v->GetAttachmentHandle(true, childPoints - 1);
+    bool bodyPoint = last && IdIs(v->GetAttachmentId(last), ZEMO_WALKER_ID);
+
+    const char *name = v->GetName();
+    if (name && StartsWith(name, "ZEmoT", 5)) {
+        char objName[OBJECT_NAME_SIZE];
+        memset(objName, 0, sizeof(objName));
+        oapiGetObjectName(h, objName, OBJECT_NAME_SIZE);
+        objName[OBJECT_NAME_SIZE - 1] = '\0';
+        // Another vessel's carrier: not ours, and no reason to stop
+        // looking at the crew vessels behind it.
+        const char *own = rec.vesselInterface->GetName();
+        if (!own || strcmp(objName + 5, own) != 0) return INCOMING_NONE;
+        memset(rec.incomingName, 0, sizeof(rec.incomingName));
+        if (ReadTransferFile()) {
+            CopyText(rec.incomingName, sizeof(rec.incomingName), transferRecord.crewName, 39);
+            rec.incomingAge = transferRecord.age;
+            rec.incomingPulse = transferRecord.pulse;
+            rec.incomingWeight = transferRecord.weight;
+        } else {
+            // No whole file: the person still comes aboard, named after
+            // the carrier, with the body its "Z-Em" point carries, rather
+            // than wait in it for ever or arrive as whoever left before.
+            CopyText(rec.incomingName, sizeof(rec.incomingName), objName, 39);
+            rec.incomingAge = UNKNOWN_AGE;
+            rec.incomingPulse = UNKNOWN_PULSE;
+            rec.incomingWeight = UNKNOWN_WEIGHT;
+            if (bodyPoint) ReadBody(v, last, &rec);
+        }
+        HostRemoveFile(ZEMO_TRANSFER_FILE);
+        TakeArrival(rec, h);
+        return INCOMING_TRANSFER;
+    }
+
+    if (!bodyPoint) return INCOMING_NONE;
+    scan.lastWalker = v;
+    scan.lastWalkerPoint = last;
+
+    if (!scan.selfKnown) {
+        VECTOR3 gSelf;
+        oapiGetGlobalPos(rec.vesselHandle, &gSelf);
+        rec.vesselInterface->Global2Local(gSelf, scan.lSelf);
+        scan.selfKnown = true;
+    }
+    VECTOR3 gWalker, lWalker;
+    oapiGetGlobalPos(h, &gWalker);
+    rec.vesselInterface->Global2Local(gWalker, lWalker);
+    const VECTOR3 &lSelf = scan.lSelf;
+    VECTOR3 d = _V(lWalker.x - lSelf.x, lWalker.y - lSelf.y, lWalker.z - lSelf.z);
+    // Strictly inside: a walker on a face of the box is still outside.
+    bool inside = rec.xMin < d.x && d.x < rec.xMax && rec.yMin < d.y && d.y < rec.yMax && rec.zMin < d.z &&
+                  d.z < rec.zMax;
+    if (!inside) return INCOMING_NONE;
+    HoldWalker(scan);
+    TakeArrival(rec, h);
+    return INCOMING_WALKER;
+}
+
+}  // namespace
+
 int CrewAirlock::ScanForIncomingCrew() {
     scanTimer += oapiGetSimStep();
     if (scanTimer <= SCAN_INTERVAL) return INCOMING_NONE;
@@ -72,73 +164,23 @@ int CrewAirlock::ScanForIncomingCrew() {
     if (!vesselInterface || !vesselHandle) return INCOMING_NO_VESSEL;
 
     incomingVessel = 0;
-    unsigned long count = oapiGetVesselCount();
-    for (unsigned long i = 0; i < count; i++) {
-        OBJHANDLE h = oapiGetVesselByIndex((int)i);
-        if (!h || h == vesselHandle) continue;
-        VESSEL *v = oapiGetVesselInterface(h);
-        if (!v) continue;
-        const char *cls = v->GetClassName();
-        if (!cls || !StartsWith(cls, ZEMO_CLASS_NAME, 4)) continue;
-        unsigned long childPoints = v->AttachmentCount(true);
-        if (childPoints < 2) continue;
-
-        char objName[OBJECT_NAME_SIZE];
-        memset(objName, 0, sizeof(objName));
-        oapiGetObjectName(h, objName, OBJECT_NAME_SIZE);
-        objName[OBJECT_NAME_SIZE - 1] = '\0';
-
-        ATTACHMENTHANDLE last = v->GetAttachmentHandle(true, childPoints - 1);
-        bool bodyPoint = last && IdIs(v->GetAttachmentId(last), ZEMO_WALKER_ID);
-
-        if (StartsWith(objName, "ZEmoT", 5)) {
-            // Another vessel's carrier: not ours, and no reason to stop
-            // looking at the crew vessels behind it.
-            const char *own = vesselInterface->GetName();
-            if (!own || strcmp(objName + 5, own) != 0) continue;
-            memset(incomingName, 0, sizeof(incomingName));
-            if (ReadTransferFile()) {
-                CopyText(incomingName, sizeof(incomingName), transferRecord.crewName, 39);
-                incomingAge = transferRecord.age;
-                incomingPulse = transferRecord.pulse;
-                incomingWeight = transferRecord.weight;
-            } else {
-                // No whole file: the person still comes aboard, named after
-                // the carrier, with the body its "Z-Em" point carries, rather
-                // than wait in it for ever or arrive as whoever left before.
-                CopyText(incomingName, sizeof(incomingName), objName, 39);
-                incomingAge = UNKNOWN_AGE;
-                incomingPulse = UNKNOWN_PULSE;
-                incomingWeight = UNKNOWN_WEIGHT;
-                if (bodyPoint) ReadBody(v, last, this);
-            }
-            HostRemoveFile(ZEMO_TRANSFER_FILE);
-            TakeArrival(*this, h);
-            return INCOMING_TRANSFER;
+    Scan scan = {*this, 0, 0, false, {0, 0, 0}};
+    int result = INCOMING_NONE;
+    if (const CrewVesselList *list = CurrentCrewVessels()) {
+        for (int k = 0; k < list->count && result == INCOMING_NONE; k++)
+            result = LookAt(scan, list->vessels[k], list->interfaces[k]);
+    } else {
+        // More crew vessels than the shared list holds: every vessel, in the
+        // host's order all the same.
+        unsigned long count = oapiGetVesselCount();
+        for (unsigned long i = 0; i < count && result == INCOMING_NONE; i++) {
+            OBJHANDLE h = oapiGetVesselByIndex((int)i);
+            VESSEL *v = h ? oapiGetVesselInterface(h) : 0;
+            if (v && IsCrewVesselClass(v->GetClassName())) result = LookAt(scan, h, v);
         }
-
-        if (!bodyPoint) continue;
-        // The record holds the last walker seen, inside the box or not; only
-        // one inside is taken.
-        memset(incomingName, 0, sizeof(incomingName));
-        CopyText(incomingName, sizeof(incomingName), v->GetName(), 39);
-        for (char *c = incomingName; *c; c++)
-            if (*c == '_') *c = ' ';
-        ReadBody(v, last, this);
-
-        VECTOR3 gWalker, gSelf, lWalker, lSelf;
-        oapiGetGlobalPos(h, &gWalker);
-        oapiGetGlobalPos(vesselHandle, &gSelf);
-        vesselInterface->Global2Local(gWalker, lWalker);
-        vesselInterface->Global2Local(gSelf, lSelf);
-        VECTOR3 d = _V(lWalker.x - lSelf.x, lWalker.y - lSelf.y, lWalker.z - lSelf.z);
-        // Strictly inside: a walker on a face of the box is still outside.
-        bool inside = xMin < d.x && d.x < xMax && yMin < d.y && d.y < yMax && zMin < d.z && d.z < zMax;
-        if (!inside) continue;
-        TakeArrival(*this, h);
-        return INCOMING_WALKER;
     }
-    return INCOMING_NONE;
+    if (result == INCOMING_NONE) HoldWalker(scan);
+    return result;
 }
 
 int CrewManager::ProcessIncomingCrew() {
