@@ -17,7 +17,6 @@
 #include "tools/Options.h"
 #include "tools/OutputPaths.h"
 #include "tools/RootFiles.h"
-#include "tools/Cp1252.h"
 #include "tools/HudRender.h"
 #include "tools/ScenarioList.h"
 #include "tools/SvgToPng.h"
@@ -258,17 +257,7 @@ int main(int argc, char **argv) {
     if (!telemetryPath.empty() && !run.OpenTelemetry(telemetryPath))
         return BadInput(opt.telemetry + ": expected a file that can be written");
 
-    // The module's texts and the scenario's names are Windows-1252; the
-    // transcript is UTF-8 on every platform.
-    if (opt.quiet)
-        sim::SetTranscriptSink([](const std::string &) {});
-    else
-        sim::SetTranscriptSink([](const std::string &line) {
-            std::string text = Cp1252ToUtf8(line);
-            text += '\n';
-            fwrite(text.data(), 1, text.size(), stdout);
-            fflush(stdout);
-        });
+    run.TakeTranscript(opt.quiet);
     if (byName && !opt.quiet) {
         char until[48];
         snprintf(until, sizeof until, " until %.2f s", runOpt.until);
@@ -282,6 +271,7 @@ int main(int argc, char **argv) {
     }
     fflush(stdout);
     for (const std::string &w : sim::LoadWarnings()) fprintf(stderr, "koba-sim: warning: %s\n", w.c_str());
+    run.Begin();
     int status = run.Play();
     if (status == EXIT_DONE && savePath == "-" && !CopyToStdout(saveTo)) {
         fprintf(stderr, "koba-sim: -: cannot copy the saved scenario to standard output\n");

@@ -1,5 +1,7 @@
 #include "tools/OutputPaths.h"
 
+#include "tools/HudRender.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -36,13 +38,6 @@ bool FolderTakesFiles(const fs::path &folder) {
 
 }  // namespace
 
-bool IsHudPictureName(const std::string &name) {
-    if (name.size() != 14 || name.compare(0, 4, "hud-") != 0) return false;
-    for (int i = 4; i < 10; ++i)
-        if (name[i] < '0' || name[i] > '9') return false;
-    return name.compare(10, 4, ".svg") == 0 || name.compare(10, 4, ".bmp") == 0;
-}
-
 std::string CheckRunPaths(const std::vector<RunPath> &inputs, const std::vector<RunPath> &outputs) {
     std::error_code ec;
     for (size_t i = 0; i < outputs.size(); ++i) {
@@ -57,7 +52,7 @@ std::string CheckRunPaths(const std::vector<RunPath> &inputs, const std::vector<
             // A file among the HUD pictures would be overwritten by one.
             const RunPath &file = o.folder ? other : o, &dir = o.folder ? o : other;
             if (o.folder != other.folder && Canonical(fs::path(file.path).parent_path().string()) == Canonical(dir.path) &&
-                IsHudPictureName(fs::path(file.path).filename().string()))
+                IsHudFrameFileName(fs::path(file.path).filename().string()))
                 return file.what + ": expected a file of its own, " + Got(file) + ", a HUD picture of " + dir.what;
         }
         if (o.folder) {

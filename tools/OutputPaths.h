@@ -17,6 +17,3 @@ struct RunPath {
 // "" when the outputs are fine, else the one line that says why not. Folders
 // of outputs are made (as the run would make them).
 std::string CheckRunPaths(const std::vector<RunPath> &inputs, const std::vector<RunPath> &outputs);
-
-// The HUD pictures a --hud-dir folder gets: hud-NNNNNN.svg and .bmp.
-bool IsHudPictureName(const std::string &fileName);

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
 
+#include "tools/Cp1252.h"
 #include "tools/HudRender.h"
 #include "tools/Progress.h"
 #include "tools/RootFiles.h"
@@ -40,6 +42,8 @@ Run::Run(const KobaSimOptions &o, const std::string &timelineName, const std::st
     : opt_(o), timelineName_(timelineName), root_(root) {}
 
 Run::~Run() {
+    // The sink reads this run's members: nothing more goes through it.
+    sim::SetTranscriptSink([](const std::string &) {});
     if (telemetry_ && telemetry_ != stdout) fclose(telemetry_);
 }
 
@@ -84,7 +88,15 @@ bool Run::Apply(const TimelineEvent &e, bool &hudWanted) {
     case TimelineCommand::Key: {
         OBJHANDLE v = Vessel(e, e.vessel);
         if (!v) return false;
-        sim::PressKey(v, (DWORD)e.keyCode, e.shift, e.ctrl);
+        // The key's line comes before what the key made happen, and tells
+        // whether the vessel took it (1) or passed it on to the simulator.
+        std::vector<std::string> caused;
+        held_ = &caused;
+        int taken = sim::PressKey(v, (DWORD)e.keyCode, e.shift, e.ctrl);
+        held_ = nullptr;
+        sim::Transcript("key", e.vessel + " " + TimelineKeyName(e.keyCode) + (e.shift ? " shift" : "") +
+                                   (e.ctrl ? " ctrl" : "") + (taken == 1 ? " taken" : " passed"));
+        for (const std::string &line : caused) Emit(line);
         return true;
     }
     case TimelineCommand::Type:
@@ -343,6 +355,13 @@ bool Run::WriteTelemetry(double t) {
             if (b) row.lights += BeaconLetter(b->active, b->col ? b->col->x : 0, b->col ? b->col->y : 0, b->col ? b->col->z : 0);
         row.shelter = IsShelter(rec->className);
         if (row.shelter) row.state = ShelterStateFromLines(sim::SaveVesselLines(v));
+        row.id = rec->serial;
+        row.hudDrawn = row.shelter && v == sim::HudFrameVessel();
+        if (row.hudDrawn) {
+            std::vector<std::string> texts;
+            for (const sim::HudText &t : sim::HudFrame()) texts.push_back(t.text);
+            row.heating = atof(Story::HeatingWarning(texts).c_str());
+        }
         std::string line = TelemetryLine(row);
         errno = 0;
         if (fwrite(line.data(), 1, line.size(), telemetry_) != line.size())
@@ -359,11 +378,13 @@ bool Run::Step() {
     while (next_ < events.size() && events[next_].time <= due) {
         if (!Apply(events[next_], hudWanted)) {
             sim::EndStep();
+            TellStory();
             return false;
         }
         next_++;
     }
     sim::EndStep();
+    TellStory();
     if (hudWanted) PrintHud();
     const long long second = (long long)std::floor(due);
     if (!hudDir.empty() && second > lastSvg_) {
@@ -379,11 +400,77 @@ bool Run::Step() {
     return true;
 }
 
+void Run::TakeTranscript(bool quiet) {
+    quiet_ = quiet;
+    sim::SetTranscriptSink([this](const std::string &line) {
+        if (held_)
+            held_->push_back(line);
+        else
+            Emit(line);
+    });
+}
+
+void Run::Emit(const std::string &line) {
+    // "[      0.05] create NAME CLASS", "[      0.05] delete NAME"
+    size_t close = line.find("] ");
+    size_t kind = close == std::string::npos ? close : close + 2;
+    size_t space = kind == std::string::npos ? kind : line.find(' ', kind);
+    if (space != std::string::npos) {
+        std::string k = line.substr(kind, space - kind);
+        std::string name = line.substr(space + 1, line.find(' ', space + 1) - space - 1);
+        if (k == "create") created_.push_back(name);
+        if (k == "delete") deleted_.push_back(name);
+    }
+    if (quiet_) return;
+    // The module's texts and the scenario's names are Windows-1252; the
+    // transcript is UTF-8 on every platform.
+    std::string text = Cp1252ToUtf8(line);
+    text += '\n';
+    fwrite(text.data(), 1, text.size(), stdout);
+    fflush(stdout);
+}
+
+StepView Run::View() {
+    StepView view;
+    view.created.swap(created_);
+    view.deleted.swap(deleted_);
+    for (OBJHANDLE v : sim::Vessels()) {
+        HostVesselData *rec = sim::Record(v);
+        if (!rec || !IsShelter(rec->className)) continue;
+        ShelterView s;
+        s.vessel = rec->name;
+        s.state = ShelterStateFromLines(sim::SaveVesselLines(v));
+        sim::Telemetry tm = sim::GetTelemetry(v);
+        s.groundContact = tm.groundContact;
+        s.altitude = tm.altitude;
+        s.airspeed = tm.airspeed;
+        s.pressure = tm.pressure;
+        s.verticalSpeed = rec->horizonOverride ? rec->horizonOverrideValue.y : rec->horizonAirspeed.y;
+        view.shelters.push_back(s);
+    }
+    OBJHANDLE h = sim::HudFrameVessel();
+    HostVesselData *rec = h ? sim::Record(h) : nullptr;
+    if (rec) {
+        view.hudVessel = rec->name;
+        view.hudShelter = IsShelter(rec->className);
+        for (const sim::HudText &t : sim::HudFrame()) view.hud.push_back(t.text);
+    }
+    return view;
+}
+
+void Run::TellStory() {
+    for (const StoryLine &l : story_.Observe(View())) sim::Transcript(l.kind.c_str(), l.rest);
+}
+
+void Run::Begin() { TellStory(); }
+
 int Run::Finish(int status) {
     if (status == EXIT_DONE && !savePath.empty() && !sim::SaveScenario(savePath, saveLabel)) {
         error_ = opt_.save + ": cannot save: " + sim::LastError();
         status = EXIT_EVENT_FAILED;
     }
+    // The story's end, also of a run stopped by an event: the transcript's last lines.
+    for (const StoryLine &l : story_.Summary()) sim::Transcript(l.kind.c_str(), l.rest);
     if (telemetry_ && telemetry_ != stdout) {
         errno = 0;
         bool ok = fflush(telemetry_) == 0;

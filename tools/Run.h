@@ -13,6 +13,7 @@
 #include "sim/World.h"
 #include "tools/HudRender.h"
 #include "tools/Options.h"
+#include "tools/Story.h"
 #include "tools/Timeline.h"
 
 // Exit statuses of koba-sim.
@@ -45,6 +46,11 @@ public:
     std::string rsvgConvert;  // the converter of --hud-format png and both
 
     bool OpenTelemetry(const std::string &path);
+    // Where the transcript goes: standard output in UTF-8, or nowhere when
+    // quiet. The run reads the world's create and delete lines either way.
+    void TakeTranscript(bool quiet);
+    // The state the scenario was loaded with: the story's start.
+    void Begin();
     // Steps up to --until, then Finish. Returns the exit status.
     int Play();
     // One step: the clock moves, the events now due are applied, the world
@@ -64,6 +70,9 @@ private:
     bool WriteTelemetry(double t);
     // A write that failed: the run stops with this line naming the file.
     bool WriteFailed(const std::string &file, const std::string &what);
+    StepView View();
+    void Emit(const std::string &line);  // one transcript line, as the world wrote it
+    void TellStory();
     bool IsShelter(const std::string &className);
 
     const KobaSimOptions &opt_;
@@ -78,4 +87,8 @@ private:
     bool wroteFrame_ = false;                      // lastFrame_ holds the last picture written
     std::string lastFrameVessel_;
     std::vector<HudTextRecord> lastFrame_;
+    Story story_;
+    std::vector<std::string> created_, deleted_;  // vessels since the story last looked
+    bool quiet_ = false;
+    std::vector<std::string> *held_ = nullptr;  // lines held back while a key is pressed
 };

@@ -80,7 +80,15 @@ ShelterState ShelterStateFromLines(const std::vector<std::string> &lines) {
                 from = d[k] + 1;
             }
             st.aboard++;
-            if (ok && atoi(word.c_str() + d[2] + 1) > 5) st.alive++;
+            if (!ok) continue;
+            CrewRecord c;
+            c.code = word.substr(0, d[0]);
+            c.name = word.substr(d[0] + 1, d[1] - d[0] - 1);
+            c.age = atoi(word.c_str() + d[1] + 1);
+            c.pulse = atoi(word.c_str() + d[2] + 1);
+            c.weight = atoi(word.c_str() + d[3] + 1);
+            if (c.alive()) st.alive++;
+            st.crew.push_back(c);
         }
     }
     return st;
@@ -93,9 +101,17 @@ char BeaconLetter(bool active, double r, double g, double b) {
     return 'W';
 }
 
+int InflationPercent(double inflateLevel) {
+    if (inflateLevel >= 1) return 100;
+    if (inflateLevel <= 0) return 0;
+    char buf[16];
+    snprintf(buf, sizeof buf, "%.0f", inflateLevel * 100);  // the HUD's own rounding
+    return atoi(buf);
+}
+
 std::string TelemetryHeader() {
     return "time,vessel,class,altitude_m,airspeed_mps,pressure_pa,lights,oxygen_percent,aboard,alive,"
-           "inflation,cryogenic,state\n";
+           "inflation_percent,cryogenic,state,heating_c,id\n";
 }
 
 std::string TelemetryLine(const TelemetryRow &r) {
@@ -104,10 +120,11 @@ std::string TelemetryLine(const TelemetryRow &r) {
                     r.lights;
     if (r.shelter && r.state.known) {
         s += "," + Fixed(r.state.o2Level, 2) + "," + std::to_string(r.state.aboard) + "," +
-             std::to_string(r.state.alive) + "," + Fixed(r.state.inflateLevel, 2) + "," +
-             std::to_string(r.state.cryoActive) + "," + (r.state.destroyed ? "destroyed" : "intact");
+             std::to_string(r.state.alive) + "," + std::to_string(InflationPercent(r.state.inflateLevel)) + "," +
+             std::to_string(r.state.cryoActive) + "," + (r.state.destroyed ? "destroyed" : "intact") + "," +
+             (r.hudDrawn ? Fixed(r.heating, 2) : std::string());
     } else {
-        s += ",,,,,,";
+        s += ",,,,,,,";
     }
-    return s + "\n";
+    return s + "," + std::to_string(r.id) + "\n";
 }

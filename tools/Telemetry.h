@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+// One person of a ZEMOCREW line, CODE-NAME-AGE-PULSE-WEIGHT.
+struct CrewRecord {
+    std::string code;  // function code, may be empty
+    std::string name;  // as saved: '_' for blanks
+    int age = 0, pulse = 0, weight = 0;
+    bool alive() const { return pulse > 5; }
+};
+
 struct ShelterState {
     bool known = false;       // at least the oxygen line was found
     double o2Level = 0;       // percent, two decimals as saved
@@ -15,6 +23,7 @@ struct ShelterState {
     int destroyed = 0;
     int aboard = 0;           // ZEMOCREW lines
     int alive = 0;            // of them with a pulse above 5
+    std::vector<CrewRecord> crew;  // the ZEMOCREW lines of the right form, in order
 };
 
 // Reads the module's lines of one vessel block ("KEY value", as written by
@@ -29,7 +38,14 @@ struct TelemetryRow {
     std::string lights;    // one letter a beacon, in the order they were added (BeaconLetter)
     bool shelter = false;  // the state below only then
     ShelterState state;
+    bool hudDrawn = false;  // its HUD was drawn in this step (it has the focus)
+    double heating = 0;     // the HUD's reentry temperature warning, 0 without one
+    unsigned id = 0;        // the simulator's serial number of the vessel: the two covers share a name
 };
+
+// The inflation as the HUD shows it: 100 x the level, rounded, 0 below 0,
+// and 100 once the shelter is up (level 1 or more).
+int InflationPercent(double inflateLevel);
 
 // A beacon as one letter: '.' off, 'G' green, 'R' red, 'W' any other colour.
 char BeaconLetter(bool active, double r, double g, double b);
@@ -37,7 +53,8 @@ char BeaconLetter(bool active, double r, double g, double b);
 // The header line and one row, each ending in "\n". Numbers are printed with
 // fixed decimals so that two runs give the same file.
 // Columns: time, vessel, class, altitude_m, airspeed_mps, pressure_pa, lights,
-// then for shelters oxygen_percent, aboard, alive, inflation, cryogenic and
-// state (intact or destroyed); empty for other vessels.
+// then for shelters oxygen_percent, aboard, alive, inflation_percent,
+// cryogenic, state (intact or destroyed) and heating_c (empty when its HUD
+// was not drawn); these are empty for other vessels; last the id.
 std::string TelemetryHeader();
 std::string TelemetryLine(const TelemetryRow &row);

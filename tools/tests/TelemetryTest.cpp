@@ -25,6 +25,16 @@ TEST(ToolsTelemetry, ShelterStateFromItsSavedLines) {
     EXPECT_EQ(s.destroyed, 0);
     EXPECT_EQ(s.aboard, 4);
     EXPECT_EQ(s.alive, 2);
+    ASSERT_EQ(s.crew.size(), 4u);
+    EXPECT_EQ(s.crew[0].code, "Capt");
+    EXPECT_EQ(s.crew[0].name, "Ann_Lee");
+    EXPECT_EQ(s.crew[1].code, "");
+    EXPECT_EQ(s.crew[1].name, "Bo");
+    EXPECT_EQ(s.crew[2].name, "Cy");
+    EXPECT_EQ(s.crew[2].age, 40);
+    EXPECT_EQ(s.crew[2].weight, 70);
+    EXPECT_FALSE(s.crew[2].alive());
+    EXPECT_TRUE(s.crew[3].alive());
 }
 
 TEST(ToolsTelemetry, ItemsInAnyOrderAndOverSeveralLines) {
@@ -47,8 +57,8 @@ TEST(ToolsTelemetry, LinesOfOtherKeysAreIgnored) {
 
 TEST(ToolsTelemetry, RowsOfShelterAndPlainVessel) {
     EXPECT_EQ(TelemetryHeader(),
-              "time,vessel,class,altitude_m,airspeed_mps,pressure_pa,lights,oxygen_percent,aboard,alive,inflation,"
-              "cryogenic,state\n");
+              "time,vessel,class,altitude_m,airspeed_mps,pressure_pa,lights,oxygen_percent,aboard,alive,"
+              "inflation_percent,cryogenic,state,heating_c,id\n");
     TelemetryRow r;
     r.time = 12;
     r.vessel = "KOBA1";
@@ -64,16 +74,33 @@ TEST(ToolsTelemetry, RowsOfShelterAndPlainVessel) {
     r.state.alive = 2;
     r.state.inflateLevel = 0.52;
     r.state.destroyed = 1;
-    EXPECT_EQ(TelemetryLine(r), "12.00,KOBA1,KOBA,0.33,0.000,0.0000,RR.R,99.50,3,2,0.52,0,destroyed\n");
+    r.id = 1;
+    // Its HUD not drawn: no heating value.
+    EXPECT_EQ(TelemetryLine(r), "12.00,KOBA1,KOBA,0.33,0.000,0.0000,RR.R,99.50,3,2,52,0,destroyed,,1\n");
+    r.hudDrawn = true;
+    r.heating = 872.456;
+    EXPECT_EQ(TelemetryLine(r), "12.00,KOBA1,KOBA,0.33,0.000,0.0000,RR.R,99.50,3,2,52,0,destroyed,872.46,1\n");
     TelemetryRow c;
     c.time = 0.05;
     c.vessel = "KOBA01";
     c.className = "TARN\\Bin\\KOBA_CargoLeft";
     c.altitude = 1.5;
     c.airspeed = 2.25;
-    EXPECT_EQ(TelemetryLine(c), "0.05,KOBA01,TARN\\Bin\\KOBA_CargoLeft,1.50,2.250,0.0000,,,,,,,\n");
+    c.id = 2;
+    EXPECT_EQ(TelemetryLine(c), "0.05,KOBA01,TARN\\Bin\\KOBA_CargoLeft,1.50,2.250,0.0000,,,,,,,,,2\n");
     c.vessel = "odd,\"name\"";
     EXPECT_EQ(TelemetryLine(c).substr(0, 22), "0.05,\"odd,\"\"name\"\"\",TA");
+}
+
+TEST(ToolsTelemetry, InflationAsTheHudShowsIt) {
+    struct Case {
+        double level;
+        int percent;
+    };
+    // Negative levels show 0; 0.996 already rounds to 100; 1 and more are the
+    // inflated pages, 100.
+    const Case cases[] = {{-0.2, 0}, {0, 0}, {0.04, 4}, {0.94, 94}, {0.996, 100}, {1.0, 100}, {2.05, 100}};
+    for (const Case &c : cases) EXPECT_EQ(InflationPercent(c.level), c.percent) << c.level;
 }
 
 TEST(ToolsTelemetry, BeaconLetters) {

@@ -171,8 +171,13 @@ def moon_deploy():
     before, after = row_at(r, "KOBA1", 19), row_at(r, "KOBA1", 21)
     check(before["lights"] == "....", "lights at 19 s: %r" % before)
     check(after["lights"] == "GGG.", "lights at 21 s: %r" % after)
-    check(after["inflation"] == "1.06" and after["state"] == "intact" and after["oxygen_percent"] == "100.00",
-          "shelter at 21 s: %r" % after)
+    # The HUD's percentage: 94 at 19 s (-0.2 + 1.14), 100 once up; no heating
+    # warning on the HUD drawn (KOBA1 has the focus); the two covers share the
+    # name KOBA01 and have ids of their own.
+    check(before["inflation_percent"] == "94" and after["inflation_percent"] == "100" and after["state"] == "intact" and
+          after["oxygen_percent"] == "100.00" and after["heating_c"] == "0.00", "shelter at 19 and 21 s: %r %r" % (before, after))
+    covers = [x for x in r.telemetry() if x["vessel"] == "KOBA01" and x["time"] == after["time"]]
+    check(len(covers) == 2 and covers[0]["id"] != covers[1]["id"] and covers[0]["heating_c"] == "", "the covers: %r" % covers)
     check(all(x["state"] == "intact" for x in rows(r, "KOBA1")), "the shelter stays intact")
 
 
@@ -571,7 +576,7 @@ def save_reload_save():
     # The reloaded shelter is unfolded, lit for sleep and holds its crew.
     again = run(["run", "./two.scn", "--until", "1", "--telemetry", "telemetry.csv"], work=work)
     row = row_at(again, "KOBA1", 1)
-    check((row["lights"], row["cryogenic"], row["aboard"], row["alive"], row["inflation"]) == ("RR.R", "1", "2", "2", "2.00"),
+    check((row["lights"], row["cryogenic"], row["aboard"], row["alive"], row["inflation_percent"]) == ("RR.R", "1", "2", "2", "100"),
           "reloaded asleep: %r" % row)
     # The saved covers come back as vessels of their own (created at 0.00);
     # an unfolded shelter (level 2 is not below -0.1) throws off no new ones.

@@ -3,7 +3,7 @@ simulator root and look at what it printed and wrote.
 
 The environment (set by CTest) names the binary and the roots:
 KOBA_SIM, KOBA_ROOT, KOBA_ROOT_CREW_OUTDATED, KOBA_ROOT_CREW_MISSING,
-KOBA_ROOT_NOSOUND, KOBA_LINT (the transcript checker; empty when absent).
+KOBA_ROOT_NOSOUND, KOBA_LINT (the transcript checker, tools/transcript-check).
 """
 import csv
 import os
@@ -102,11 +102,9 @@ def write(path, text):
 
 
 def lint(data):
-    if not LINT:
-        print("note: transcript-lint not available, grammar not checked")
-        return
+    check(LINT and os.path.isfile(LINT), "no transcript checker at %r" % LINT)
     p = subprocess.run([sys.executable, LINT], input=data, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    check(p.returncode == 0, "transcript-lint found:\n" + p.stdout.decode("latin-1"))
+    check(p.returncode == 0, "transcript-check found:\n" + p.stdout.decode("utf-8", "replace"))
 
 
 def run(args, variant="current", files=None, cwd=None, expect_status=0, work=None, lint_it=True, out=True,

@@ -62,14 +62,15 @@ def names_and_the_scenarios_own_timeline():
     work = r.work
     scn = os.path.join(work, "root", "Scenarios", "KOBA", MOON)
     check(r.played == ["koba-sim: playing %s.scn with %s.tml until 25.00 s" % (scn, scn)], "played: %r" % r.played)
-    check(r.lines[-1][0] == 21.0 and len(r.hud_at(1.0)) == 3, "its hud events (the last at 21 s):\n" + r.show())
+    check(r.kinds("hud")[-1][0] == 21.0 and len(r.hud_at(1.0)) == 3, "its hud events (the last at 21 s):\n" + r.show())
+    check(r.lines[-1][:2] == (25.0, "summary"), "the run ends at 25 s:\n" + r.show())
     # --no-timeline: no events, and the usual 60 s.
     r = run(["run", MOON, "--no-timeline"], work=work)
     check(not r.kinds("hud"), "no timeline played")
     check(r.played == ["koba-sim: playing %s.scn until 60.00 s" % scn], "played: %r" % r.played)
     # A timeline by name; --until over the timeline's end.
     r = run(["run", "Burn-up", "--timeline", MOON, "--until", "1"], work=work)
-    check(len(r.hud_at(1.0)) == 3 and r.lines[-1][0] == 1.0, "the Moon's timeline in Burn-up:\n" + r.show())
+    check(len(r.hud_at(1.0)) == 3 and r.lines[-1][0] == 1.0, "the Moon's timeline in Burn-up, 1 s:\n" + r.show())
     # A file given as a path is not announced.
     r = run(["run", "./mine.scn", "--until", "0"], work=work, files={"mine.scn": ONE_SHELTER})
     check(r.played == [], "a path is the user's own: %r" % r.played)

@@ -1,0 +1,221 @@
+#include "tools/Story.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "tools/HudRender.h"
+
+namespace {
+
+// The shelter's fixed HUD texts that tell its page apart.
+const char kInflating[] = "KOBA INFLATING PLEASE WAIT";
+const char kIngress[] = "INGRESS CREW TO RESCUE";
+const char kOxygen[] = "Oxygen tank level:";
+const char kDestroyed[] = "DESTROYED !!!!";
+const char kHeating[] = "Reentry temperature warning: ";
+// The last fixed line of the status page, awake and asleep: the message
+// line, when there is one, is drawn after it.
+const char kHelp[] = "(help: E=EVA, 1/2=select S=info M=Add crew)";
+const char kCryo[] = "CRYOGENIC IN FUNCTION!";
+
+bool StartsWith(const std::string &s, const char *prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
+
+// A saved name as people write it: blanks are '_' in a scenario line.
+std::string Shown(const std::string &saved) {
+    std::string s = saved;
+    for (char &c : s)
+        if (c == '_') c = ' ';
+    return s;
+}
+
+std::string Quoted(const std::string &saved) { return "\"" + TranscriptQuote(Shown(saved)) + "\""; }
+
+std::string Fixed(const char *format, double v) {
+    char buf[64];
+    snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// The crew vessels of the crew add-on: a walker "ZEmo_NAME" goes on foot, a
+// carrier "ZEmoTVESSEL" takes a person to the docked VESSEL.
+bool IsWalker(const std::string &name) { return name.compare(0, 5, "ZEmo_") == 0; }
+bool IsCarrier(const std::string &name) { return name.compare(0, 5, "ZEmoT") == 0; }
+
+// Of the crew vessels in names, the one that best fits a person: a walker
+// whose name holds theirs, else the first of its kind; "" when none.
+std::string CrewVessel(const std::vector<std::string> &names, bool carrier, const std::string &person) {
+    std::string first;
+    for (const std::string &n : names) {
+        if (carrier ? !IsCarrier(n) : !IsWalker(n)) continue;
+        if (!carrier && n.find(person) != std::string::npos) return n;
+        if (first.empty()) first = n;
+    }
+    return first;
+}
+
+int Count(const std::vector<CrewRecord> &crew, const std::string &name) {
+    int n = 0;
+    for (const CrewRecord &c : crew) n += c.name == name;
+    return n;
+}
+
+}  // namespace
+
+std::string Story::Page(const std::vector<std::string> &hud) {
+    for (const std::string &t : hud) {
+        if (t.find(kDestroyed) != std::string::npos) return "destroyed";
+        if (StartsWith(t, kInflating)) return "inflating";
+        if (StartsWith(t, kIngress)) return "ingress";
+        if (StartsWith(t, kOxygen)) return "status";
+    }
+    return "";
+}
+
+std::string Story::Message(const std::vector<std::string> &hud) {
+    if (Page(hud) != "status") return "";
+    for (size_t i = 0; i < hud.size(); i++)
+        if ((hud[i] == kHelp || hud[i] == kCryo) && i + 1 < hud.size()) return hud[i + 1];
+    return "";
+}
+
+std::string Story::HeatingWarning(const std::vector<std::string> &hud) {
+    for (const std::string &t : hud) {
+        if (!StartsWith(t, kHeating)) continue;
+        std::string v = t.substr(strlen(kHeating));
+        size_t end = v.find_first_not_of("-0123456789.");
+        return v.substr(0, end);
+    }
+    return "";
+}
+
+void Story::CrewChanges(const StepView &view, const ShelterView &now, Known &k, std::vector<StoryLine> &out) {
+    const std::vector<CrewRecord> &before = k.last.state.crew, &after = now.state.crew;
+    // Who came aboard: a walker that walked in, a carrier from a docked
+    // vessel, or neither (the add-crew dialog).
+    for (const CrewRecord &c : after) {
+        if (Count(after, c.name) <= Count(before, c.name)) continue;
+        std::string how = "added";
+        std::string walker = CrewVessel(view.deleted, false, c.name), carrier = CrewVessel(view.deleted, true, c.name);
+        if (!walker.empty())
+            how = "walked in (" + walker + ")";
+        else if (!carrier.empty())
+            how = "transferred (" + carrier + ")";
+        out.push_back({"aboard", now.vessel + " " + Quoted(c.name) + " " + how});
+        for (size_t i = 0; i < k.left.size(); i++)
+            if (k.left[i].name == Shown(c.name)) {
+                k.left.erase(k.left.begin() + (long)i);
+                break;
+            }
+    }
+    // Who left: by carrier to the docked vessel, or on foot.
+    for (const CrewRecord &c : before) {
+        if (Count(before, c.name) <= Count(after, c.name)) continue;
+        std::string carrier = CrewVessel(view.created, true, c.name), walker = CrewVessel(view.created, false, c.name);
+        Departure d{Shown(c.name), ""};
+        std::string how;
+        if (!carrier.empty()) {
+            d.where = "to " + carrier.substr(5);
+            how = " " + d.where + " (" + carrier + ")";
+        } else if (!walker.empty()) {
+            d.where = "on foot";
+            how = " on foot (" + walker + ")";
+        }
+        k.left.push_back(d);
+        out.push_back({"left", now.vessel + " " + Quoted(c.name) + how});
+    }
+    // Who died: the pulse saved as 5 or less.
+    for (const CrewRecord &c : after) {
+        bool wasAlive = false;
+        for (const CrewRecord &b : before)
+            if (b.name == c.name && b.alive()) wasAlive = true;
+        if (!wasAlive || c.alive()) continue;
+        std::string cause;
+        if (now.state.destroyed && !k.last.state.destroyed)
+            cause = " destroyed";
+        else if (now.state.o2Level < 0.005)
+            cause = " no oxygen";
+        out.push_back({"died", now.vessel + " " + Quoted(c.name) + cause});
+    }
+}
+
+void Story::StateChanges(const ShelterView &now, Known &k, std::vector<StoryLine> &out) {
+    const ShelterState &was = k.last.state, &is = now.state;
+    if (was.o2Level >= 10 && is.o2Level < 10) out.push_back({"warning", now.vessel + " oxygen " + Fixed("%.2f", is.o2Level) + " %"});
+    if (!was.cryoActive && is.cryoActive) out.push_back({"sleep", now.vessel});
+    if (was.cryoActive && !is.cryoActive && !is.destroyed) out.push_back({"wake", now.vessel});
+    if (!was.destroyed && is.destroyed) {
+        // Why, as the world saw it: on the ground after a fall (the speed the
+        // step before, when the shelter still flew), or in the air.
+        std::string why;
+        if (now.groundContact)
+            why = " landing at " + Fixed("%.2f", k.last.verticalSpeed) + " m/s";
+        else if (now.pressure > 0.01)
+            why = " heating at " + Fixed("%.2f", now.altitude / 1000) + " km, " + Fixed("%.1f", now.airspeed) + " m/s, " +
+                  Fixed("%.2f", now.pressure) + " Pa";
+        out.push_back({"destroyed", now.vessel + why});
+    }
+}
+
+void Story::HudChanges(const StepView &view, Known &k, std::vector<StoryLine> &out) {
+    std::string page = Page(view.hud);
+    if (page.empty()) return;
+    const std::string &v = view.hudVessel;
+    std::string heat = HeatingWarning(view.hud);
+    if (!heat.empty() && !k.heatingShown) out.push_back({"warning", v + " heating " + heat});
+    k.heatingShown = !heat.empty();
+    if (page != k.page) out.push_back({"page", v + " " + page});
+    k.page = page;
+    // The message row is drawn only on the status page; a message set on
+    // another page waits there (its time does not run down).
+    if (page != "status") return;
+    std::string message = Message(view.hud);
+    if (!message.empty() && message != k.message) out.push_back({"message", v + " \"" + TranscriptQuote(message) + "\""});
+    k.message = message;
+}
+
+std::vector<StoryLine> Story::Observe(const StepView &view) {
+    std::vector<StoryLine> out;
+    order_.clear();
+    for (const ShelterView &now : view.shelters) {
+        if (!now.state.known) continue;
+        order_.push_back(now.vessel);
+        auto it = known_.find(now.vessel);
+        if (it == known_.end()) {
+            Known k;
+            k.last = now;
+            known_[now.vessel] = k;
+            if (now.state.destroyed) out.push_back({"destroyed", now.vessel + " as saved"});
+            continue;
+        }
+        CrewChanges(view, now, it->second, out);
+        StateChanges(now, it->second, out);
+        it->second.last = now;
+    }
+    if (view.hudShelter) {
+        auto it = known_.find(view.hudVessel);
+        if (it != known_.end()) HudChanges(view, it->second, out);
+    }
+    return out;
+}
+
+std::vector<StoryLine> Story::Summary() const {
+    std::vector<StoryLine> out;
+    for (const std::string &name : order_) {
+        const Known &k = known_.at(name);
+        const ShelterState &s = k.last.state;
+        std::string state = s.destroyed ? "destroyed" : s.inflateLevel < 1 ? "inflating" : s.cryoActive ? "asleep" : "awake";
+        std::string line = name + " " + state + ", oxygen " + Fixed("%.2f", s.o2Level) + " %; aboard " +
+                           std::to_string(s.aboard) + " (" + std::to_string(s.alive) + " alive)";
+        for (size_t i = 0; i < s.crew.size(); i++) {
+            const CrewRecord &c = s.crew[i];
+            line += (i == 0 ? ": " : ", ") + Quoted(c.name) + (c.alive() ? " alive" : " dead");
+        }
+        line += "; left " + std::to_string(k.left.size());
+        for (size_t i = 0; i < k.left.size(); i++) {
+            const Departure &d = k.left[i];
+            line += (i == 0 ? ": " : ", ") + std::string("\"") + TranscriptQuote(d.name) + "\"" + (d.where.empty() ? "" : " " + d.where);
+        }
+        out.push_back({"summary", line});
+    }
+    return out;
+}
