@@ -39,7 +39,8 @@ bool FolderTakesFiles(const fs::path &folder) {
 }  // namespace
 
 std::string CheckRunPaths(const std::vector<RunPath> &inputs, const std::vector<RunPath> &outputs) {
-    std::error_code ec;
+    // First what would be overwritten, then what can be written: a refused
+    // run makes no folder.
     for (size_t i = 0; i < outputs.size(); ++i) {
         const RunPath &o = outputs[i];
         for (const RunPath &in : inputs)
@@ -55,20 +56,19 @@ std::string CheckRunPaths(const std::vector<RunPath> &inputs, const std::vector<
                 IsHudFrameFileName(fs::path(file.path).filename().string()))
                 return file.what + ": expected a file of its own, " + Got(file) + ", a HUD picture of " + dir.what;
         }
-        if (o.folder) {
-            if (fs::exists(o.path, ec) && !fs::is_directory(o.path, ec))
-                return o.what + ": expected a folder, got the file '" + o.shown + "'";
-            fs::create_directories(o.path, ec);
-            if (!fs::is_directory(o.path, ec)) return o.what + ": expected a folder that can be made, " + Got(o);
-            if (!FolderTakesFiles(o.path)) return o.what + ": expected a folder that files can be written into, " + Got(o);
-            continue;
-        }
-        if (fs::is_directory(o.path, ec)) return o.what + ": expected a file, got the folder '" + o.shown + "'";
-        fs::path parent = fs::path(o.path).parent_path();
-        fs::create_directories(parent, ec);
-        if (!fs::is_directory(parent, ec)) return o.what + ": expected a file in a folder that can be made, " + Got(o);
-        if (!FolderTakesFiles(parent))
-            return o.what + ": expected a file in a folder that files can be written into, " + Got(o);
+    }
+    std::error_code ec;
+    for (const RunPath &o : outputs) {
+        if (o.folder ? fs::exists(o.path, ec) && !fs::is_directory(o.path, ec) : fs::is_directory(o.path, ec))
+            return o.what + (o.folder ? ": expected a folder, got the file '" : ": expected a file, got the folder '") +
+                   o.shown + "'";
+    }
+    for (const RunPath &o : outputs) {
+        fs::path folder = o.folder ? fs::path(o.path) : fs::path(o.path).parent_path();
+        const char *kind = o.folder ? "a folder" : "a file in a folder";
+        fs::create_directories(folder, ec);
+        if (!fs::is_directory(folder, ec)) return o.what + ": expected " + kind + " that can be made, " + Got(o);
+        if (!FolderTakesFiles(folder)) return o.what + ": expected " + kind + " that files can be written into, " + Got(o);
     }
     return "";
 }

@@ -2,6 +2,7 @@
 // vessel's lines, and saving that reloads to the same file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -433,6 +434,42 @@ TEST(SimScenario, WrittenValuesPassByteForByte) {
     sim::As<Probe>(h)->ownLines = {"K " + odd};
     std::vector<std::string> saved = sim::SaveVesselLines(h);
     EXPECT_EQ("K " + odd, saved.back());
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk, simulated through the file layer: the save fails, and the file
+// that was there is whole, with nothing left beside it.
+TEST(SimScenario, AFailedSaveLeavesTheFileThatWasThere) {
+    probe::FreshWorld();
+    ASSERT_TRUE(sim::CreateVessel("P", "Probe"));
+    namespace fs = std::filesystem;
+    const std::string path = fs::absolute("kept.scn").string();
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "three people\n";
+    }
+    // Somebody's own file of the name a save would use first is not touched.
+    {
+        std::ofstream f(path + ".saving", std::ios::binary);
+        f << "mine\n";
+    }
+    std::vector<std::string> &lines = sim::CaptureTranscript();
+    lines.clear();
+    sim::SetDiskSpaceLeft(100);
+    EXPECT_FALSE(sim::SaveScenario(path));
+    EXPECT_EQ(path + ": cannot write the scenario file: " + strerror(ENOSPC), sim::LastError());
+    EXPECT_EQ("three people\n", Slurp(path));
+    EXPECT_TRUE(lines.empty());  // no "saved" line for a failed save
+    EXPECT_FALSE(fs::exists(path + ".saving1"));
+
+    sim::SetDiskSpaceLeft(-1);
+    ASSERT_TRUE(sim::SaveScenario(path)) << sim::LastError();
+    EXPECT_EQ(0u, Slurp(path).find("BEGIN_ENVIRONMENT\n"));
+    EXPECT_EQ("mine\n", Slurp(path + ".saving"));
+    EXPECT_FALSE(fs::exists(path + ".saving1"));
 }
 
 }  // namespace

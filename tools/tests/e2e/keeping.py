@@ -1,0 +1,273 @@
+"""End-to-end cases of what a user has and must not lose: the simulator's own
+scenario files played and saved back, outputs that never replace inputs, a
+full disk, crew without a crew system, bytes that could break a line, and
+errors that say what is wrong."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+
+from kobae2e import Skipped, bad_input, check, run
+
+MOON = "Shelter on the Moon"
+
+
+def shelter(lines, name="KOBA1", body="Moon"):
+    return ("BEGIN_ENVIRONMENT\n  System Sol\n  Date MJD 61410.5\n  Body %s\nEND_ENVIRONMENT\n\n"
+            "BEGIN_SHIPS\n%s:KOBA\n" % (body, name) + "".join("  %s\n" % l for l in lines) + "END\nEND_SHIPS\n")
+
+
+LANDED = ["STATUS Landed Moon", "POS -23.4200000 0.6700000", "HEADING 45.00"]
+
+
+def real_folder():
+    folder = os.environ.get("KOBA_REAL_SCENARIOS", "")
+    if not folder or not os.path.isdir(folder):
+        raise Skipped("no outside scenarios at %r" % folder)
+    return folder
+
+
+def read_lines(path):
+    with open(path, encoding="latin-1", newline="") as f:
+        lines = [l.rstrip("\r\n").rstrip() for l in f.read().split("\n")]
+    while lines and not lines[-1]:
+        lines.pop()
+    return lines
+
+
+# The lines the stand-in models of where a ship is: written back with the
+# values it holds, so their digits may differ (0.00 becomes 0.000).
+MODELLED = ("STATUS", "POS", "HEADING", "RPOS", "RVEL", "AROT", "VROT")
+
+
+def same_values(original, saved):
+    a, b = original.split(), saved.split()
+    if not a or a[0] not in MODELLED or len(a) != len(b) or a[0] != b[0]:
+        return False
+    for x, y in zip(a[1:], b[1:]):
+        try:
+            fx, fy = float(x), float(y)
+        except ValueError:
+            if x != y:
+                return False
+            continue
+        decimals = len(x.split(".")[1]) if "." in x else 0
+        if abs(fx - fy) > 10 ** -decimals:
+            return False
+    return True
+
+
+def compare_with_the_original(original, saved, body):
+    """Only the documented, modelled lines may differ: the body the stand-in
+    played is added to an environment without one, and the values of the
+    modelled lines keep their meaning."""
+    want = read_lines(original)
+    got = read_lines(saved)
+    if not any(l.strip().startswith("Body ") for l in want):
+        end = want.index("END_ENVIRONMENT")
+        want.insert(end, "  Body " + body)
+    check(len(want) == len(got), "%s: %d lines saved, %d expected:\n%s" % (
+        os.path.basename(original), len(got), len(want), "\n".join(got)))
+    for i, (w, g) in enumerate(zip(want, got)):
+        check(w == g or same_values(w.strip(), g.strip()),
+              "%s line %d: %r saved as %r" % (os.path.basename(original), i + 1, w, g))
+
+
+def real_scenarios_keep_their_data():
+    folder = real_folder()
+    # Worked out from the files: every class of every ship is unknown to the
+    # root; the message lists each once, at the line of its first ship.
+    unknown = {
+        "Challenge 2 - Lunar transfer.scn": ":47: unknown vessel classes Wheel (line 47",
+        "Challenge 4 - Entry and landing.scn": ":39: unknown vessel class Deltaglider (",
+        "Docked at ISS.scn": ":52: unknown vessel classes ProjectAlpha_ISS (line 52",
+        "Surface impact model.scn": ":46: unknown vessel class DG-S (",
+    }
+    # Without a Body line the focus ship's STATUS says where the file plays
+    # (all four: the Earth); ships elsewhere, or placed in ways the stand-in
+    # does not model, stay where they are, one warning each.
+    stays = {
+        "Challenge 2 - Lunar transfer.scn": ["Luna-OB1"],
+        "Challenge 4 - Entry and landing.scn": [],
+        "Docked at ISS.scn": ["ISS", "Mir", "Luna-OB1", "GL-01", "GL-02", "SH-01"],
+        "Surface impact model.scn": [],
+    }
+    for name in sorted(unknown):
+        path = os.path.join(folder, name)
+        r = bad_input(["run", path, "--until", "0"], [unknown[name], "--plain-unknown"])
+        if name == "Docked at ISS.scn":
+            check("DeltaGlider (line 69" in r.stderr and r.stderr.count("DeltaGlider (line") == 1,
+                  "DeltaGlider once, at its first ship: %r" % r.stderr)
+        r = run(["run", path, "--until", "0", "--plain-unknown", "--save", "saved.scn"])
+        err = r.stderr.splitlines()
+        check(len(err) == 1 + len(stays[name]), "%s: the warnings:\n%s" % (name, r.stderr))
+        check(err[0].startswith("koba-sim: warning: ") and "as plain vessel" in err[0], "one plain warning: %r" % err[0])
+        for line, ship in zip(err[1:], stays[name]):
+            check(re.match(r"koba-sim: warning: .*:\d+: %s stays where it is, its lines kept as read: " % re.escape(ship),
+                           line), "%s stays where it is: %r" % (ship, line))
+        saved = os.path.join(r.work, "saved.scn")
+        compare_with_the_original(path, saved, "Earth")
+        # Saved again from the saved file: the same bytes.
+        shutil.copy(saved, os.path.join(r.work, "again-in.scn"))
+        r2 = run(["run", "./again-in.scn", "--until", "0", "--plain-unknown", "--save", "again.scn"], work=r.work)
+        with open(saved, "rb") as a, open(os.path.join(r.work, "again.scn"), "rb") as b:
+            check(a.read() == b.read(), "%s: saved twice, the same file" % name)
+
+    # Played for 2 s, the glider of Challenge 4 moves: only its position and
+    # velocity change, every other line of it stays as it was.
+    path = os.path.join(folder, "Challenge 4 - Entry and landing.scn")
+    r = run(["run", path, "--until", "2", "--plain-unknown", "--save", "moved.scn"])
+    got = read_lines(os.path.join(r.work, "moved.scn"))
+    start = got.index("GL-1:Deltaglider")
+    block = got[start + 1:got.index("END", start)]
+    check([l.split()[0] for l in block] == ["STATUS", "RPOS", "RVEL", "AROT", "PRPLEVEL", "NAVFREQ", "XPDR", "AAP"],
+          "the glider's lines in their order: %r" % block)
+    check(block[1] != "  RPOS 37621148.510 -7600952.940 17445352.460", "it moved: %r" % block[1])
+    check(block[4:] == ["  PRPLEVEL 0:0.028 1:0.050", "  NAVFREQ 0 0 0 0", "  XPDR 0", "  AAP 0:0 0:0 0:0"],
+          "the lines it does not model, as read: %r" % block[4:])
+    # "Date MJD ;" is no number: kept as read, also after the clock moved.
+    check("  Date MJD ;" in got, "the date as read")
+
+
+def outputs_never_overwrite_inputs():
+    files = {"my.scn": shelter(LANDED), "t.tml": "1 save mid.scn\n2 save my.scn\n", "u.tml": "1 hud\n"}
+    cases = (
+        (["--telemetry", "my.scn"], "--telemetry: expected a file of its own, got 'my.scn', which is the scenario played"),
+        (["--save", "a.scn", "--telemetry", "a.scn"], "--telemetry: expected a file of its own, got 'a.scn', which --save writes too"),
+        (["--timeline", "t.tml"], "t.tml:2: save: expected a file of its own, got 'my.scn', which is the scenario played"),
+        (["--timeline", "t.tml", "--save", "mid.scn"], "t.tml:1: save: expected a file of its own, got 'mid.scn', which --save writes too"),
+        (["--timeline", "u.tml", "--save", "u.tml"], "--save: expected a file of its own, got 'u.tml', which is the timeline played"),
+    )
+    for args, message in cases:
+        # cwd and --out are the same folder: relative inputs and outputs meet.
+        r = bad_input(["run", "./my.scn", "--until", "1"] + args, [message], files=files)
+        with open(os.path.join(r.work, "my.scn"), encoding="latin-1") as f:
+            check(f.read() == files["my.scn"], "the scenario is unchanged")
+    # Paths of the wrong kind are refused before the run, not after it.
+    r = bad_input(["run", MOON, "--save", "folder"], ["--save: expected a file, got the folder 'folder'"],
+                  files={"folder/x": ""})
+    bad_input(["run", MOON, "--hud-dir", "f.txt"], ["--hud-dir: expected a folder, got the file 'f.txt'"],
+              files={"f.txt": "mine\n"})
+    bad_input(["run", MOON, "--save", "pics/hud-01.00.svg", "--hud-dir", "pics"],
+              ["--save: expected a file of its own, got 'pics/hud-01.00.svg', a HUD picture of --hud-dir"])
+
+
+def mount_tmpfs(folder, size):
+    os.makedirs(folder, exist_ok=True)
+    p = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%s" % size, "tmpfs", folder],
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if p.returncode != 0:
+        raise Skipped("cannot mount a small tmpfs here (%s); the full disk is simulated by the sim tests"
+                      % p.stdout.decode(errors="replace").strip())
+
+
+def fill(folder):
+    with open(os.path.join(folder, "filler"), "wb", buffering=0) as f:
+        try:
+            while True:
+                f.write(b"\0" * 4096)
+        except OSError:
+            pass
+
+
+def a_full_disk_stops_the_run():
+    # The transcript into a full device: exit 1, one line naming it.
+    work = tempfile.mkdtemp(prefix="koba-e2e-full-")
+    disk = os.path.join(work, "disk")
+    mount_tmpfs(disk, "64k")
+    try:
+        # A save of three people: on a full disk the file stays whole.
+        three = shelter(LANDED + ["ZEMOCREW Capt-Ann_Lee-35-70-80", "ZEMOCREW -Bo-20-70-60",
+                                  "ZEMOCREW Geo-Dan_Lee-41-72-75", "O2_TANK 80.00"])
+        with open(os.path.join(disk, "keep.scn"), "w", encoding="latin-1") as f:
+            f.write(three)
+        fill(disk)
+        r = run(["run", "./keep.scn", "--until", "1", "--save", os.path.join(disk, "keep.scn")],
+                files={"keep.scn": three}, expect_status=1)
+        err = r.stderr.splitlines()
+        check(len(err) == 1 and os.path.join(disk, "keep.scn") in err[0] and "cannot write" in err[0],
+              "one line naming the file:\n" + r.show())
+        with open(os.path.join(disk, "keep.scn"), encoding="latin-1") as f:
+            check(f.read() == three, "the scenario that was there is whole")
+        check(sorted(os.listdir(disk)) == ["filler", "keep.scn"], "no half-written file left: %r" % os.listdir(disk))
+        # Telemetry rows: the run stops at the first that does not fit.
+        r = run(["run", MOON, "--until", "30", "--telemetry", os.path.join(disk, "t.csv")], expect_status=1)
+        err = r.stderr.splitlines()
+        check(len(err) == 1 and os.path.join(disk, "t.csv") + ": cannot write the telemetry" in err[0],
+              "the telemetry named:\n" + r.show())
+        # HUD pictures.
+        r = run(["run", MOON, "--until", "30", "--hud-dir", os.path.join(disk, "hud")], expect_status=1)
+        err = r.stderr.splitlines()
+        check(len(err) == 1 and "cannot write the HUD picture" in err[0] and os.path.join(disk, "hud") in err[0],
+              "the picture named:\n" + r.show())
+    finally:
+        subprocess.run(["umount", disk])
+        shutil.rmtree(work, ignore_errors=True)
+    # The transcript itself.
+    if os.path.exists("/dev/full"):
+        from kobae2e import SIM, private_root
+        w, root = private_root()
+        with open("/dev/full", "wb") as full:
+            p = subprocess.run([SIM, "run", MOON, "--root", root, "--until", "5"], stdout=full, stderr=subprocess.PIPE)
+        err = p.stderr.decode().splitlines()
+        err = [l for l in err if not l.startswith("koba-sim: playing ")]
+        check(p.returncode == 1 and len(err) == 1 and err[0].startswith("koba-sim: standard output: cannot write the "
+                                                                       "transcript"),
+              "the transcript: %r %r" % (p.returncode, err))
+
+
+def crew_lines_without_a_crew_system():
+    # No crew add-on: nobody is aboard, the three stay in the file, and the
+    # debug line, after the module's own error, says why.
+    lines = LANDED + ["ZEMOCREW Capt-Ann_Lee-35-70-80", "ZEMOCREW -Bo-20-70-60", "ZEMOCREW Geo-Dan_Lee-41-72-75"]
+    r = run(["run", "./c.scn", "--until", "1", "--save", "s.scn"], variant="nocrew", files={"c.scn": shelter(lines)})
+    check(r.kinds("debug") == [(0.05, '"KOBA ERROR ZEMO 2.0 not properly initialised in your code. 3 crew not aboard '
+                                      '(no crew add-on): kept in the scenario."')], "debug: %r" % r.kinds("debug"))
+    saved = read_lines(os.path.join(r.work, "s.scn"))
+    check([l.strip() for l in saved if "ZEMOCREW" in l] == lines[3:], "the crew lines as they were: %r" % saved)
+
+
+def non_finite_numbers_are_refused():
+    # The stand-in's own lines: exit 2 with the line.
+    bad_input(["run", "./n.scn"], ["n.scn:10: expected POS LONGITUDE LATITUDE (degrees), got \"POS nan 0\""],
+              files={"n.scn": shelter(["STATUS Landed Moon", "POS nan 0"])})
+    # The module's: the value is not taken, the set-up values stay (oxygen
+    # 100, inflation -0.2); the item after the refused one is still read.
+    r = run(["run", "./m.scn", "--until", "0", "--save", "s.scn"],
+            files={"m.scn": shelter(LANDED + ["O2_TANK nan", "SAVEVAR00 0\xa7inf,1\xa71,"])})
+    saved = read_lines(os.path.join(r.work, "s.scn"))
+    check("  O2_TANK 100.00" in saved and "  SAVEVAR00 0\xa7-0.20,1\xa71,2\xa70," in saved, "kept values: %r" % saved)
+
+
+def odd_files_and_plain_words():
+    # A byte-order mark before the first section is read.
+    r = run(["run", "./b.scn", "--until", "0"], files={"b.scn": "\xef\xbb\xbf" + shelter(LANDED)})
+    check(r.kinds("create")[0] == (0.0, "KOBA1 KOBA"), "read despite the mark: %r" % r.kinds("create"))
+    bad_input(["run", "./e.scn"], ["e.scn: expected a scenario, the file is empty"], files={"e.scn": ""})
+    # The seed's limit is said.
+    bad_input(["run", MOON, "--seed", "4294967296"],
+              ["--seed: expected a whole number from 0 to 2147483647, got '4294967296' (above the limit)"])
+    # A refused dock says why: the two shelters, docked at 1 s, again at 2 s.
+    r = run(["run", "Shelter to shelter", "--until", "3", "--timeline", "d.tml"],
+            files={"d.tml": "1 dock KOBA1 KOBA2\n2 dock KOBA1 KOBA2\n"}, expect_status=1)
+    check(r.stderr.splitlines() == ["koba-sim: d.tml:2: cannot dock KOBA1 to KOBA2: port 0 of KOBA1 is docked already "
+                                    "(at 2.00 s)"], "the reason in words: %r" % r.stderr)
+
+
+def bytes_cannot_break_the_transcript():
+    # An answer with quotes, a backslash and a terminal's escape sequences:
+    # one line, every control byte written \xNN.
+    tml = "22 key KOBA1 M\n22.5 type An\"n \\ \x1b[2J\x1b]0;x\x07\n"
+    r = run(["run", MOON, "--until", "23", "--timeline", "t.tml"], files={"t.tml": tml})
+    raw = r.stdout.decode("utf-8")
+    check(not re.search(r"[\x00-\x09\x0b-\x1f\x7f]", raw), "no control byte on stdout")
+    answers = r.kinds("input")
+    check(len(answers) == 1 and re.fullmatch(r'KOBA1 "An\\"n \\\\ \\x1B\[2J\\x1B\]0;x\\x07" (accepted|refused)',
+                                             answers[0][1]) and answers[0][0] == 22.5, "the answer: %r" % answers)
+
+
+CASES = {f.__name__: f for f in (real_scenarios_keep_their_data, outputs_never_overwrite_inputs,
+                                 a_full_disk_stops_the_run, crew_lines_without_a_crew_system,
+                                 non_finite_numbers_are_refused, odd_files_and_plain_words,
+                                 bytes_cannot_break_the_transcript)}
