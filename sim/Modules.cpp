@@ -3,6 +3,7 @@
 // to a passive vessel.
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "sim/Platform.h"
 #include "sim/WorldState.h"
@@ -149,7 +150,45 @@ void *ModuleSymbol(ModuleEntry *m, const char *name) {
     return platform::FindSymbol(m->library, name);
 }
 
+namespace {
+
+struct CachedClass {
+    bool ok;
+    ClassInfo info;
+    std::string err;
+};
+std::map<std::string, CachedClass> *classCache = nullptr;
+
+bool ResolveClassNow(const std::string &className, ClassInfo *out, std::string *err);
+
+}  // namespace
+
+ClassCacheScope::ClassCacheScope() : owner(classCache == nullptr) {
+    if (owner) classCache = new std::map<std::string, CachedClass>();
+}
+
+ClassCacheScope::~ClassCacheScope() {
+    if (!owner) return;
+    delete classCache;
+    classCache = nullptr;
+}
+
 bool ResolveClass(const std::string &className, ClassInfo *out, std::string *err) {
+    if (!classCache) return ResolveClassNow(className, out, err);
+    auto found = classCache->find(className);
+    if (found == classCache->end()) {
+        CachedClass c;
+        c.ok = ResolveClassNow(className, &c.info, &c.err);
+        found = classCache->emplace(className, std::move(c)).first;
+    }
+    *out = found->second.info;
+    if (!found->second.ok) *err = found->second.err;
+    return found->second.ok;
+}
+
+namespace {
+
+bool ResolveClassNow(const std::string &className, ClassInfo *out, std::string *err) {
     *out = ClassInfo();
     out->name = className;
     std::vector<std::string> lines;
@@ -195,5 +234,7 @@ bool ResolveClass(const std::string &className, ClassInfo *out, std::string *err
     }
     return true;
 }
+
+}  // namespace
 
 }  // namespace sim

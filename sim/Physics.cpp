@@ -277,6 +277,7 @@ void MoveWorld(double dt) {
 }
 
 void PlaceFollowers() {
+    if (!W().anyFollower) return;
     for (HostVesselData *v : W().vessels)
         if (v->followOf) PlaceFollower(v, 0);
 }

@@ -767,6 +767,7 @@ bool CheckPlacement(const std::string &path, ScenarioFile *scn, const std::strin
 }
 
 bool ParseAndCheck(const std::string &path, const LoadOptions &options, ScenarioFile *scn, std::string *body) {
+    ClassCacheScope classes;
     W().loadWarnings.clear();
     if (!Parse(path, scn) || !CheckClasses(path, scn, options)) return false;
     *body = ChooseBody(*scn);
@@ -786,6 +787,7 @@ bool CheckScenario(const std::string &path, const LoadOptions &options) {
 bool LoadScenario(const std::string &path, const LoadOptions &options) {
     ScenarioFile scn;
     std::string body;
+    ClassCacheScope classes;
     if (!ParseAndCheck(path, options, &scn, &body)) return false;
     WorldState &w = W();
     w.options.body = body;

@@ -434,6 +434,7 @@ int Pair(HostVesselData *a, unsigned int pa, HostVesselData *b, unsigned int pb)
     }
     if (!follower->followOf && !FollowsTransitively(lead, follower->handle)) {
         follower->followOf = lead->handle;
+        sim::W().anyFollower = true;
         follower->followPos = MulMT(lead->rot, Sub(follower->pos, lead->pos));
         follower->followRot = MulMM(Transpose(lead->rot), follower->rot);
         PlaceFollowers();

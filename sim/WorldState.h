@@ -89,6 +89,9 @@ struct WorldState {
 
     std::function<void()> stepHook;
     int defNavDisplay = -1, defRcsDisplay = -1;  // as the module set them; -1 never
+    // Whether a vessel of this world was ever made to follow another: until
+    // then there is nobody to re-place, and creating many vessels stays linear.
+    bool anyFollower = false;
 
     // Environment of the loaded scenario.
     std::vector<std::pair<std::string, std::string>> environment;
@@ -151,6 +154,13 @@ ModuleEntry *FindModuleByFileName(const std::string &pathOrName);
 ModuleEntry *LoadModuleByPath(const std::string &winPath, std::string *err);
 void *ModuleSymbol(ModuleEntry *m, const char *name);
 bool ResolveClass(const std::string &className, ClassInfo *out, std::string *err);
+// While one lives, each class is resolved once (a scenario's thousand ships of
+// one class read its class file once); the outermost one forgets them.
+struct ClassCacheScope {
+    ClassCacheScope();
+    ~ClassCacheScope();
+    bool owner;
+};
 
 // Physics and frames (Physics.cpp).
 VECTOR3 Add(const VECTOR3 &a, const VECTOR3 &b);
