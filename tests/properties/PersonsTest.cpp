@@ -11,16 +11,6 @@
 
 namespace {
 
-std::string Places(const prop::Census &c) {
-    std::string s;
-    for (const auto &p : c) {
-        s += "  " + p.first + ":";
-        for (const std::string &where : p.second) s += " [" + where + "]";
-        s += "\n";
-    }
-    return s;
-}
-
 class PersonsTest : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(PersonsTest, EveryPersonInOnePlaceAndMassesFollowTheCrew) {
@@ -35,20 +25,9 @@ TEST_P(PersonsTest, EveryPersonInOnePlaceAndMassesFollowTheCrew) {
     bool failed = false;
     run.Run(250, [&](const std::string &what) {
         if (failed) return;
-        prop::Census c = prop::TakeCensus();
-        std::set<std::string> found;
-        for (const auto &p : c) {
-            found.insert(p.first);
-            if (p.second.size() != 1) {
-                ADD_FAILURE() << what << ": " << p.first << " is in " << p.second.size() << " places\n" << Places(c);
-                failed = true;
-            }
-        }
-        if (found != run.population) {
-            std::string lost;
-            for (const std::string &n : run.population)
-                if (!found.count(n)) lost += " " + n;
-            ADD_FAILURE() << what << ": persons lost:" << lost << "\n" << Places(c);
+        std::string wrong = prop::EveryoneOnce(run.population);
+        if (!wrong.empty()) {
+            ADD_FAILURE() << what << ": " << wrong;
             failed = true;
         }
         for (OBJHANDLE s : run.shelters) {

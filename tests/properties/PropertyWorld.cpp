@@ -108,11 +108,18 @@ Census TakeCensus() {
             }
         } else if (IsClass(h, ZEMO_CLASS_NAME)) {
             if (name.compare(0, 5, "ZEmoT") == 0) {
-                if (!filePerson.empty()) {
+                // A carrier without its second point holds nobody; one no
+                // scan will take in holds the person it was made with; one
+                // that can be taken in holds the file's person, or without
+                // a file the person its receiver will name after it.
+                if (v->AttachmentCount(true) < 2) continue;
+                if (!CarrierCanBeTakenIn(h)) {
+                    c[name].push_back("carrier nobody takes in");
+                } else if (!filePerson.empty()) {
                     c[filePerson].push_back("carrier " + name);
                     filePerson.clear();
                 } else {
-                    c["(nobody) " + name].push_back("carrier without a file");
+                    c[name.substr(5)].push_back("carrier without a file " + name);
                 }
             } else {
                 c[Person(name)].push_back("walker");
@@ -121,6 +128,60 @@ Census TakeCensus() {
     }
     if (!filePerson.empty()) c[filePerson].push_back("transfer file without a carrier");
     return c;
+}
+
+std::string Places(const Census &c) {
+    std::string s;
+    for (const auto &p : c) {
+        s += "  " + p.first + ":";
+        for (const std::string &where : p.second) s += " [" + where + "]";
+        s += "\n";
+    }
+    return s;
+}
+
+std::string EveryoneOnce(const std::set<std::string> &population) {
+    Census c = TakeCensus();
+    std::string wrong, lost, unknown;
+    for (const auto &p : c) {
+        if (p.second.size() != 1) wrong += p.first + " is in " + std::to_string(p.second.size()) + " places; ";
+        if (!population.count(p.first)) unknown += " " + p.first;
+    }
+    for (const std::string &n : population)
+        if (!c.count(n)) lost += " " + n;
+    if (!lost.empty() || !unknown.empty()) wrong += "persons lost:" + lost + "; unknown:" + unknown;
+    return wrong.empty() ? wrong : wrong + "\n" + Places(c);
+}
+
+bool CarrierCanBeTakenIn(OBJHANDLE h) {
+    VESSEL *v = sim::Interface(h);
+    std::string name = v ? v->GetName() : "";
+    if (!IsClass(h, ZEMO_CLASS_NAME) || name.compare(0, 5, "ZEmoT") != 0 || v->AttachmentCount(true) < 2) return false;
+    OBJHANDLE to = sim::FindVessel(name.substr(5));
+    Airlock a;
+    return to && ReadAirlock(to, &a);
+}
+
+bool ReadAirlock(OBJHANDLE h, Airlock *out) {
+    VESSEL *v = h ? sim::Interface(h) : nullptr;
+    if (!v) return false;
+    for (unsigned long i = 0; i < v->AttachmentCount(false); i++) {
+        ATTACHMENTHANDLE a = v->GetAttachmentHandle(false, i);
+        const char *id = a ? v->GetAttachmentId(a) : nullptr;
+        if (!id || strcmp(id, ZEMO_AIRLOCK_ID) != 0) continue;
+        VECTOR3 pos, dir, rot;
+        v->GetAttachmentParams(a, pos, dir, rot);
+        out->doorOpen = rot.x != 0;
+        out->freeSeats = (int)rot.z;
+        return true;
+    }
+    return false;
+}
+
+bool CarrierWaiting() {
+    for (OBJHANDLE h : sim::Vessels())
+        if (CarrierCanBeTakenIn(h)) return true;
+    return false;
 }
 
 std::vector<std::string> ModuleLines(OBJHANDLE v) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 namespace prop {
 
 namespace {
@@ -88,6 +90,96 @@ void RandomRun::Redock() {
     }
 }
 
+// A crew vessel named like a carrier, as a sender with a fault would leave
+// it: without its second point (it holds nobody), addressed to a vessel that
+// does not exist (its person stays in it for good), or on its way to a
+// shelter with no file (its person arrives under the shelter's name). The
+// last only while no other carrier waits, as a sender that follows the one
+// transfer at a time would make it, and only once a name.
+std::string RandomRun::Leftover() {
+    OBJHANDLE near = shelters[Pick(2)];
+    VECTOR3 at = _V(Pick(20) - 10.0, 0, 20.0 + Pick(20));
+    int kind = Pick(3);
+    std::string to = sim::Interface(shelters[Pick(2)])->GetName();
+    std::string name;
+    if (kind == 0) {
+        name = "ZEmoT" + std::string(sim::Interface(near)->GetName());
+    } else if (kind == 1) {
+        name = "ZEmoTGone" + std::to_string(++leftovers_);
+    } else {
+        if (CarrierWaiting() || population.count(to) || sim::FindVessel("ZEmoT" + to)) return "no leftover";
+        name = "ZEmoT" + to;
+    }
+    OBJHANDLE c = sim::CreateVesselNear(name, ZEMO_CLASS_NAME, near, at);
+    if (!c) return "no leftover: " + sim::LastError();
+    if (kind != 0) {
+        sim::Interface(c)->CreateAttachment(true, _V(30 + Pick(40), 70, 50 + Pick(50)), _V(0, 0, 0), _V(0, 0, 0),
+                                            ZEMO_WALKER_ID, false);
+        population.insert(kind == 1 ? name : to);
+    }
+    return "leftover carrier " + name + (kind == 0 ? " (own point only)" : "");
+}
+
+// Three new walkers for one shelter at once: with two aboard, at least one
+// finds it full and waits.
+std::string RandomRun::Crowd(OBJHANDLE s) {
+    std::string what = "crowd at " + std::string(sim::Interface(s)->GetName()) + ":";
+    for (int k = 0; k < 3; k++) {
+        std::string name = NewName();
+        if (!SpawnWalker(name, 20 + Pick(50), 70, 50 + Pick(60), s)) population.erase(name);
+        what += " " + name;
+    }
+    return what;
+}
+
+bool RandomRun::Reload(std::string *why) {
+    // The crew lines of the dead are refused by the reader by design: they
+    // do not come back.
+    for (OBJHANDLE h : shelters) {
+        const CrewManager &m = sim::As<ShuttlePB>(h)->crewManager;
+        for (int i = 0; i < m.crewCount; i++)
+            if (m.members[i].pulse < 1) population.erase(m.members[i].name);
+    }
+    std::string path = sim::Options().root + "/reload" + std::to_string(++reloads_) + ".scn";
+    if (!sim::SaveScenario(path)) {
+        *why = "save: " + sim::LastError();
+        return false;
+    }
+    for (OBJHANDLE h : sim::Vessels()) sim::DeleteVessel(h);
+    if (!sim::LoadScenario(path)) {
+        *why = "load: " + sim::LastError();
+        return false;
+    }
+    shelters = {sim::FindVessel("KOBA1"), sim::FindVessel("KOBA2")};
+    rescue = sim::FindVessel("Rescue1");
+    if (!shelters[0] || !shelters[1] || !rescue) {
+        *why = "a vessel did not come back";
+        return false;
+    }
+    return true;
+}
+
+void RandomRun::Settle(double seconds) {
+    for (OBJHANDLE h : {shelters[0], shelters[1], rescue}) sim::UndockVessel(h);
+    for (OBJHANDLE s : shelters) {
+        ShuttlePB *v = sim::As<ShuttlePB>(s);
+        if (v->cryoActive == 1) {
+            sim::DockVessels(rescue, s);
+            sim::UndockVessel(rescue);
+        }
+        // The first aboard goes out on foot and stays where it stands.
+        for (int k = 0; k < 4 && v->destroyed == 0 && v->crewManager.GetCrewCount() > 2; k++) {
+            v->selectedSlot = 0;
+            sim::PressKey(s, KEY_E);
+        }
+    }
+    // Steps of 1 s: a walker goes 1.4 m a step and stops on its goal, so it
+    // still ends each walk in the middle of the box.
+    sim::SetTimeAcceleration(20);
+    sim::Step((int)(seconds / (20 * sim::Options().dt)));
+    sim::SetTimeAcceleration(1);
+}
+
 void RandomRun::Run(int n, const std::function<void(const std::string &)> &check) {
     for (int i = 0; i < n; i++) {
         OBJHANDLE s = shelters[Pick(2)];
@@ -119,6 +211,16 @@ void RandomRun::Run(int n, const std::function<void(const std::string &)> &check
         } else if (op < 68) {
             sim::PressKey(s, KEY_5);
             what = "sleep on " + std::string(sim::Interface(s)->GetName());
+        } else if (liveness_ && op >= 90) {
+            if (op < 94) {
+                what = Leftover();
+            } else if (op < 97) {
+                what = Crowd(s);
+            } else {
+                std::string why;
+                if (!Reload(&why)) ADD_FAILURE() << "reload: " << why;
+                what = "saved and loaded again";
+            }
         } else if (op < 70) {
             // Heat: the shelter burns up with everybody aboard.
             sim::SetAtmosphereOverride(s, 50000.0, 4000.0);
