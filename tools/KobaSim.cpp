@@ -186,9 +186,7 @@ int main(int argc, char **argv) {
         if (e.command == TimelineCommand::Create && RootFileNoCase(root, "Config/" + e.className + ".cfg").empty())
             return BadInput(where + "expected a vessel class of the root (Config/" + e.className +
                             ".cfg), got '" + e.className + "'");
-        if ((e.command == TimelineCommand::Walker || e.command == TimelineCommand::Enter ||
-             e.command == TimelineCommand::Trigger) &&
-            RootFileNoCase(root, "Modules/Zemo.dll").empty())
+        if (TimelineCommandNeedsCrewAddon(e.command) && RootFileNoCase(root, "Modules/Zemo.dll").empty())
             return BadInput(where + "expected the crew add-on (Modules/Zemo.dll) in " + root + " for '" +
                             TimelineCommandName(e.command) + "'");
     }

@@ -83,151 +83,163 @@ OBJHANDLE Run::Vessel(const TimelineEvent &e, const std::string &name) {
     return h;
 }
 
-bool Run::Apply(const TimelineEvent &e, bool &hudWanted) {
-    switch (e.command) {
-    case TimelineCommand::Key: {
-        OBJHANDLE v = Vessel(e, e.vessel);
-        if (!v) return false;
-        // The key's line comes before what the key made happen, and tells
-        // whether the vessel took it (1) or passed it on to the simulator.
-        std::vector<std::string> caused;
-        held_ = &caused;
-        int taken = sim::PressKey(v, (DWORD)e.keyCode, e.shift, e.ctrl);
-        held_ = nullptr;
-        sim::Transcript("key", e.vessel + " " + TimelineKeyName(e.keyCode) + (e.shift ? " shift" : "") +
-                                   (e.ctrl ? " ctrl" : "") + (taken == 1 ? " taken" : " passed"));
-        for (const std::string &line : caused) Emit(line);
-        return true;
-    }
-    case TimelineCommand::Type:
-        if (sim::AnswerInputBox(e.text) < 0) {
-            Fail(e, "no input box is open to type into");
-            return false;
-        }
-        return true;
-    case TimelineCommand::Escape:
-        if (!sim::EscapeInputBox()) {
-            Fail(e, "no input box is open to escape");
-            return false;
-        }
-        return true;
-    case TimelineCommand::Walker: {
-        OBJHANDLE v = Vessel(e, e.vessel);
-        if (!v) return false;
-        crew_.Find();
-        if (!crew_.spawn) {
-            Fail(e, "the crew add-on (Modules\\Zemo.dll) is not installed or lacks " ZEMO_SPAWN_WALKER_EXPORT);
-            return false;
-        }
-        if (!crew_.spawn(e.other.c_str(), e.age, e.pulse, e.weight, v)) {
-            Fail(e, "the crew add-on refused the walker '" + e.other + "'");
-            return false;
-        }
-        return true;
-    }
-    case TimelineCommand::Enter: {
-        OBJHANDLE w = sim::FindVessel(e.other);
-        if (!w) w = sim::FindVessel("ZEmo_" + e.other);
-        if (!w) {
-            Fail(e, "no walker named '" + e.other + "' or 'ZEmo_" + e.other + "'");
-            return false;
-        }
-        OBJHANDLE v = Vessel(e, e.vessel);
-        if (!v) return false;
-        crew_.Find();
-        if (!crew_.walkTo) {
-            Fail(e, "the crew add-on (Modules\\Zemo.dll) is not installed or lacks " ZEMO_WALK_TO_EXPORT);
-            return false;
-        }
-        if (!crew_.walkTo(w, v)) {
-            Fail(e, "'" + e.other + "' is not a walker of the crew add-on");
-            return false;
-        }
-        return true;
-    }
-    case TimelineCommand::Dock: {
-        OBJHANDLE a = Vessel(e, e.vessel);
-        if (!a) return false;
-        OBJHANDLE b = Vessel(e, e.other);
-        if (!b) return false;
-        int r = sim::DockVessels(a, b);
-        if (r != 0) {
-            Fail(e, "cannot dock " + e.vessel + " to " + e.other + ": " + sim::DockRefusalReason(a, b, r));
-            return false;
-        }
-        return true;
-    }
-    case TimelineCommand::Undock: {
-        OBJHANDLE a = Vessel(e, e.vessel);
-        if (!a) return false;
-        if (!sim::UndockVessel(a)) {
-            Fail(e, "port 0 of " + e.vessel + " is not docked");
-            return false;
-        }
-        return true;
-    }
-    case TimelineCommand::Create: {
-        OBJHANDLE ref = Vessel(e, e.vessel);
-        if (!ref) return false;
-        if (!sim::CreateVesselNear(e.other, e.className, ref, _V(e.x, e.y, e.z))) {
-            Fail(e, "cannot create " + e.other + ": " + sim::LastError());
-            return false;
-        }
-        return true;
-    }
-    case TimelineCommand::TimeAccel:
-        sim::SetTimeAcceleration(e.timeAccel);
-        return true;
-    case TimelineCommand::Atmosphere: {
-        OBJHANDLE v = Vessel(e, e.vessel);
-        if (!v) return false;
-        if (e.atmosphereOff)
-            sim::ClearAtmosphereOverride(v);
-        else
-            sim::SetAtmosphereOverride(v, e.pressure, e.airspeed);
-        return true;
-    }
-    case TimelineCommand::Trigger: {
-        OBJHANDLE v = Vessel(e, e.vessel);
-        if (!v) return false;
-        crew_.Find();
-        if (!crew_.trigger) {
-            Fail(e, "the crew add-on (Modules\\Zemo.dll) is not installed or lacks " ZEMO_TRIGGER_EXPORT);
-            return false;
-        }
-        // An area that is not active (the shelter's wake-up area while the
-        // crew are awake) ignores a walker standing in it: the run goes on.
-        if (!crew_.trigger(v, e.area)) {
-            char t[32];
-            snprintf(t, sizeof t, "%.2f", sim::SimTime());
-            fflush(stdout);
-            fprintf(stderr, "koba-sim: note: %s:%d: %s has no active action area %d; nothing triggered (at %s s)\n",
-                    timelineName_.c_str(), e.line, e.vessel.c_str(), e.area, t);
-        }
-        return true;
-    }
-    case TimelineCommand::Focus: {
-        OBJHANDLE v = Vessel(e, e.vessel);
-        if (!v) return false;
-        sim::SetFocus(v);
-        return true;
-    }
-    case TimelineCommand::End:
-        return true;  // only --until's default
-    case TimelineCommand::Hud:
-        hudWanted = true;  // the frame is drawn at the end of the step
-        return true;
-    case TimelineCommand::Save:
-        if (!sim::SaveScenario(e.savePath.empty() ? e.text : e.savePath, e.text)) {
-            Fail(e, "cannot save: " + sim::LastError());
-            return false;
-        }
-        return true;
+bool Run::Key(const TimelineEvent &e) {
+    OBJHANDLE v = Vessel(e, e.vessel);
+    if (!v) return false;
+    // The key's line comes before what the key made happen, and tells
+    // whether the vessel took it (1) or passed it on to the simulator.
+    std::vector<std::string> caused;
+    held_ = &caused;
+    int taken = sim::PressKey(v, (DWORD)e.keyCode, e.shift, e.ctrl);
+    held_ = nullptr;
+    sim::Transcript("key", e.vessel + " " + TimelineKeyName(e.keyCode) + (e.shift ? " shift" : "") +
+                               (e.ctrl ? " ctrl" : "") + (taken == 1 ? " taken" : " passed"));
+    for (const std::string &line : caused) Emit(line);
+    return true;
+}
+
+bool Run::Type(const TimelineEvent &e) {
+    if (sim::AnswerInputBox(e.text) < 0) {
+        Fail(e, "no input box is open to type into");
+        return false;
     }
     return true;
 }
 
-// The texts the focus vessel drew in this step, as the renderers take them.
+bool Run::Escape(const TimelineEvent &e) {
+    if (!sim::EscapeInputBox()) {
+        Fail(e, "no input box is open to escape");
+        return false;
+    }
+    return true;
+}
+
+bool Run::Walker(const TimelineEvent &e) {
+    OBJHANDLE v = Vessel(e, e.vessel);
+    if (!v) return false;
+    crew_.Find();
+    if (!crew_.spawn) {
+        Fail(e, "the crew add-on (Modules\\Zemo.dll) is not installed or lacks " ZEMO_SPAWN_WALKER_EXPORT);
+        return false;
+    }
+    if (!crew_.spawn(e.other.c_str(), e.age, e.pulse, e.weight, v)) {
+        Fail(e, "the crew add-on refused the walker '" + e.other + "'");
+        return false;
+    }
+    return true;
+}
+
+bool Run::Enter(const TimelineEvent &e) {
+    OBJHANDLE w = sim::FindVessel(e.other);
+    if (!w) w = sim::FindVessel("ZEmo_" + e.other);
+    if (!w) {
+        Fail(e, "no walker named '" + e.other + "' or 'ZEmo_" + e.other + "'");
+        return false;
+    }
+    OBJHANDLE v = Vessel(e, e.vessel);
+    if (!v) return false;
+    crew_.Find();
+    if (!crew_.walkTo) {
+        Fail(e, "the crew add-on (Modules\\Zemo.dll) is not installed or lacks " ZEMO_WALK_TO_EXPORT);
+        return false;
+    }
+    if (!crew_.walkTo(w, v)) {
+        Fail(e, "'" + e.other + "' is not a walker of the crew add-on");
+        return false;
+    }
+    return true;
+}
+
+bool Run::Dock(const TimelineEvent &e) {
+    OBJHANDLE a = Vessel(e, e.vessel);
+    if (!a) return false;
+    OBJHANDLE b = Vessel(e, e.other);
+    if (!b) return false;
+    int r = sim::DockVessels(a, b);
+    if (r != 0) {
+        Fail(e, "cannot dock " + e.vessel + " to " + e.other + ": " + sim::DockRefusalReason(a, b, r));
+        return false;
+    }
+    return true;
+}
+
+bool Run::Undock(const TimelineEvent &e) {
+    OBJHANDLE a = Vessel(e, e.vessel);
+    if (!a) return false;
+    if (!sim::UndockVessel(a)) {
+        Fail(e, "port 0 of " + e.vessel + " is not docked");
+        return false;
+    }
+    return true;
+}
+
+bool Run::Create(const TimelineEvent &e) {
+    OBJHANDLE ref = Vessel(e, e.vessel);
+    if (!ref) return false;
+    if (!sim::CreateVesselNear(e.other, e.className, ref, _V(e.x, e.y, e.z))) {
+        Fail(e, "cannot create " + e.other + ": " + sim::LastError());
+        return false;
+    }
+    return true;
+}
+
+bool Run::TimeAccel(const TimelineEvent &e) {
+    sim::SetTimeAcceleration(e.timeAccel);
+    return true;
+}
+
+bool Run::Atmosphere(const TimelineEvent &e) {
+    OBJHANDLE v = Vessel(e, e.vessel);
+    if (!v) return false;
+    if (e.atmosphereOff)
+        sim::ClearAtmosphereOverride(v);
+    else
+        sim::SetAtmosphereOverride(v, e.pressure, e.airspeed);
+    return true;
+}
+
+bool Run::Trigger(const TimelineEvent &e) {
+    OBJHANDLE v = Vessel(e, e.vessel);
+    if (!v) return false;
+    crew_.Find();
+    if (!crew_.trigger) {
+        Fail(e, "the crew add-on (Modules\\Zemo.dll) is not installed or lacks " ZEMO_TRIGGER_EXPORT);
+        return false;
+    }
+    // An area that is not active (the shelter's wake-up area while the
+    // crew are awake) ignores a walker standing in it: the run goes on.
+    if (!crew_.trigger(v, e.area)) {
+        char t[32];
+        snprintf(t, sizeof t, "%.2f", sim::SimTime());
+        fflush(stdout);
+        fprintf(stderr, "koba-sim: note: %s:%d: %s has no active action area %d; nothing triggered (at %s s)\n",
+                timelineName_.c_str(), e.line, e.vessel.c_str(), e.area, t);
+    }
+    return true;
+}
+
+bool Run::Focus(const TimelineEvent &e) {
+    OBJHANDLE v = Vessel(e, e.vessel);
+    if (!v) return false;
+    sim::SetFocus(v);
+    return true;
+}
+
+bool Run::Hud(const TimelineEvent &) {
+    hudWanted_ = true;  // the frame is drawn at the end of the step
+    return true;
+}
+
+bool Run::Save(const TimelineEvent &e) {
+    if (!sim::SaveScenario(e.savePath.empty() ? e.text : e.savePath, e.text)) {
+        Fail(e, "cannot save: " + sim::LastError());
+        return false;
+    }
+    return true;
+}
+
+bool Run::End(const TimelineEvent &) { return true; }  // only --until's default
+
 static std::vector<HudTextRecord> FrameRecords() {
     std::vector<HudTextRecord> frame;
     for (const sim::HudText &t : sim::HudFrame()) {
@@ -374,9 +386,9 @@ bool Run::Step() {
     sim::BeginStep();
     const double t = sim::SimTime();
     const double due = t + 1e-9 * (t > 1 ? t : 1);
-    bool hudWanted = false;
+    hudWanted_ = false;
     while (next_ < events.size() && events[next_].time <= due) {
-        if (!Apply(events[next_], hudWanted)) {
+        if (!ApplyTimelineEvent(*this, events[next_])) {
             sim::EndStep();
             TellStory();
             return false;
@@ -385,7 +397,7 @@ bool Run::Step() {
     }
     sim::EndStep();
     TellStory();
-    if (hudWanted) PrintHud();
+    if (hudWanted_) PrintHud();
     const long long second = (long long)std::floor(due);
     if (!hudDir.empty() && second > lastSvg_) {
         if (!WriteFrame(t)) return false;

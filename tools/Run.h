@@ -32,7 +32,7 @@ struct CrewAddon {
     void Find();
 };
 
-class Run {
+class Run : public TimelineActions {
 public:
     // o and the strings are kept by reference/value for the run's lifetime;
     // timelineName names the events' file in messages.
@@ -61,8 +61,24 @@ public:
     // line on stderr for a failed run. Returns the exit status.
     int Finish(int status);
 
+    // The timeline's commands (TimelineActions), applied through its table.
+    bool Key(const TimelineEvent &e) override;
+    bool Type(const TimelineEvent &e) override;
+    bool Escape(const TimelineEvent &e) override;
+    bool Walker(const TimelineEvent &e) override;
+    bool Enter(const TimelineEvent &e) override;
+    bool Dock(const TimelineEvent &e) override;
+    bool Undock(const TimelineEvent &e) override;
+    bool Create(const TimelineEvent &e) override;
+    bool TimeAccel(const TimelineEvent &e) override;
+    bool Atmosphere(const TimelineEvent &e) override;
+    bool Trigger(const TimelineEvent &e) override;
+    bool Focus(const TimelineEvent &e) override;
+    bool Hud(const TimelineEvent &e) override;
+    bool Save(const TimelineEvent &e) override;
+    bool End(const TimelineEvent &e) override;
+
 private:
-    bool Apply(const TimelineEvent &e, bool &hudWanted);
     void Fail(const TimelineEvent &e, const std::string &what);
     OBJHANDLE Vessel(const TimelineEvent &e, const std::string &name);
     void PrintHud();
@@ -83,6 +99,7 @@ private:
     std::string telemetryName_;  // as the user named it, for messages
     std::map<std::string, bool> shelterClass_;
     size_t next_ = 0;                              // the first event not yet applied
+    bool hudWanted_ = false;                       // a hud event in this step: its lines printed at the end
     long long lastSvg_ = -1, lastTelemetry_ = -1;  // simulated seconds written
     bool wroteFrame_ = false;                      // lastFrame_ holds the last picture written
     std::string lastFrameVessel_;

@@ -23,11 +23,6 @@ const KeyName kKeys[] = {
     {"KP2", 0x50},  {"KP3", 0x51},  {"KP0", 0x52},
 };
 
-const char *const kCommandNames[] = {"key",        "type",    "escape", "walker", "enter",
-                                     "dock",       "undock",  "create", "timeaccel",
-                                     "atmosphere", "trigger", "focus",  "hud",    "save",
-                                     "end"};
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // Splits into words at blanks; a word that begins with '#' starts a comment.
@@ -51,9 +46,211 @@ Words Split(const std::string &line) {
     return out;
 }
 
+// One line of the file being read: its words, and the message of the first
+// fault found.
+struct TimelineLine {
+    const std::string &raw;
+    const Words &ws;
+    const std::string &where;                 // "FILE:LINE: "
+    const std::vector<TimelineEvent> &parsed;  // the events of the lines before
+    std::string &err;
+    size_t nargs;  // words after the command
+
+    const std::string &Arg(size_t i) const { return ws.w[i + 2]; }  // 0-based after the command
+    bool Fail(const std::string &what) const {
+        err = where + "expected " + what;
+        return false;
+    }
+    bool Count(size_t want, const char *form) const {
+        if (nargs == want) return true;
+        err = where + "expected '" + form + "' (" + std::to_string(want) + " argument" + (want == 1 ? "" : "s") +
+              "), got " + std::to_string(nargs);
+        return false;
+    }
+    bool Number(const std::string &t, const char *what, double &v) const {
+        if (ParseStrictDouble(t, v)) return true;
+        err = where + "expected " + what + ", got '" + t + "'";
+        return false;
+    }
+    bool Integer(const std::string &t, const char *what, int &v) const {
+        long long x = 0;
+        if (ParseStrictInt(t, x)) {
+            v = (int)x;
+            return true;
+        }
+        err = where + "expected " + what + ", got '" + t + "'";
+        return false;
+    }
+};
+
+bool ReadKey(const TimelineLine &l, TimelineEvent &e) {
+    if (l.nargs < 2 || l.nargs > 4)
+        return l.Fail("'key VESSEL KEY [shift] [ctrl]', got " + std::to_string(l.nargs) + " arguments");
+    e.vessel = l.Arg(0);
+    e.keyCode = TimelineKeyCode(l.Arg(1));
+    if (e.keyCode < 0)
+        return l.Fail("a key (1 2 5 E S M, KP0..KP9, KPMINUS, KPPLUS or 0xNN), got '" + l.Arg(1) + "'");
+    for (size_t k = 2; k < l.nargs; k++) {
+        const std::string &a = l.Arg(k);
+        bool &flag = a == "shift" ? e.shift : e.ctrl;
+        if ((a != "shift" && a != "ctrl") || flag) return l.Fail("shift or ctrl, each at most once, got '" + a + "'");
+        flag = true;
+    }
+    return true;
+}
+
+bool ReadType(const TimelineLine &l, TimelineEvent &e) {
+    if (l.nargs < 1) return l.Fail("'type TEXT...', got no text");
+    // The answer is the rest of the line, as typed, without trailing blanks.
+    std::string rest = l.raw.substr(l.ws.start[2]);
+    while (!rest.empty() && IsBlank(rest.back())) rest.pop_back();
+    e.text = rest;
+    return true;
+}
+
+bool ReadEscape(const TimelineLine &l, TimelineEvent &) { return l.Count(0, "escape"); }
+
+bool ReadHud(const TimelineLine &l, TimelineEvent &) { return l.Count(0, "hud"); }
+
+// end: the run's recommended end time, --until's default.
+bool ReadEnd(const TimelineLine &l, TimelineEvent &) {
+    if (!l.Count(0, "end")) return false;
+    for (const TimelineEvent &earlier : l.parsed)
+        if (earlier.command == TimelineCommand::End)
+            return l.Fail("one 'end', got a second one (the first on line " + std::to_string(earlier.line) + ")");
+    return true;
+}
+
+bool ReadWalker(const TimelineLine &l, TimelineEvent &e) {
+    if (!l.Count(6, "walker NAME AGE PULSE WEIGHT to VESSEL")) return false;
+    e.other = l.Arg(0);
+    if (!l.Integer(l.Arg(1), "an age in years", e.age)) return false;
+    if (!l.Integer(l.Arg(2), "a pulse in beats per minute", e.pulse)) return false;
+    if (!l.Integer(l.Arg(3), "a weight in whole kilograms", e.weight)) return false;
+    if (l.Arg(4) != "to") return l.Fail("'to' before the vessel, got '" + l.Arg(4) + "'");
+    e.vessel = l.Arg(5);
+    return true;
+}
+
+bool ReadEnter(const TimelineLine &l, TimelineEvent &e) {
+    if (!l.Count(2, "enter WALKER VESSEL")) return false;
+    e.other = l.Arg(0);
+    e.vessel = l.Arg(1);
+    return true;
+}
+
+bool ReadDock(const TimelineLine &l, TimelineEvent &e) {
+    if (!l.Count(2, "dock A B")) return false;
+    e.vessel = l.Arg(0);
+    e.other = l.Arg(1);
+    if (e.vessel == e.other) return l.Fail("two different vessels to dock, got '" + e.vessel + "' twice");
+    return true;
+}
+
+bool ReadUndock(const TimelineLine &l, TimelineEvent &e) {
+    if (!l.Count(1, "undock A")) return false;
+    e.vessel = l.Arg(0);
+    return true;
+}
+
+bool ReadFocus(const TimelineLine &l, TimelineEvent &e) {
+    if (!l.Count(1, "focus VESSEL")) return false;
+    e.vessel = l.Arg(0);
+    return true;
+}
+
+bool ReadCreate(const TimelineLine &l, TimelineEvent &e) {
+    if (!l.Count(7, "create NAME CLASS near VESSEL X Y Z")) return false;
+    e.other = l.Arg(0);
+    e.className = l.Arg(1);
+    if (l.Arg(2) != "near") return l.Fail("'near' before the vessel, got '" + l.Arg(2) + "'");
+    e.vessel = l.Arg(3);
+    return l.Number(l.Arg(4), "an x offset in metres", e.x) && l.Number(l.Arg(5), "a y offset in metres", e.y) &&
+           l.Number(l.Arg(6), "a z offset in metres", e.z);
+}
+
+bool ReadTimeAccel(const TimelineLine &l, TimelineEvent &e) {
+    if (!l.Count(1, "timeaccel X")) return false;
+    if (!l.Number(l.Arg(0), "a time acceleration above 0", e.timeAccel)) return false;
+    if (!(e.timeAccel > 0)) return l.Fail("a time acceleration above 0, got '" + l.Arg(0) + "'");
+    return true;
+}
+
+// atmosphere VESSEL PRESSURE AIRSPEED | atmosphere VESSEL off
+bool ReadAtmosphere(const TimelineLine &l, TimelineEvent &e) {
+    if (l.nargs == 2 && l.Arg(1) == "off") {
+        e.vessel = l.Arg(0);
+        e.atmosphereOff = true;
+        return true;
+    }
+    if (l.nargs != 3) return l.Fail("'atmosphere VESSEL PRESSURE AIRSPEED' or 'atmosphere VESSEL off'");
+    e.vessel = l.Arg(0);
+    if (!l.Number(l.Arg(1), "a pressure in Pa", e.pressure) || !l.Number(l.Arg(2), "an airspeed in m/s", e.airspeed))
+        return false;
+    if (e.pressure < 0) return l.Fail("a pressure of 0 Pa or more, got '" + l.Arg(1) + "'");
+    if (e.airspeed < 0) return l.Fail("an airspeed of 0 m/s or more, got '" + l.Arg(2) + "'");
+    return true;
+}
+
+bool ReadTrigger(const TimelineLine &l, TimelineEvent &e) {
+    if (!l.Count(2, "trigger VESSEL AREA")) return false;
+    e.vessel = l.Arg(0);
+    return l.Integer(l.Arg(1), "an action area number", e.area);
+}
+
+bool ReadSave(const TimelineLine &l, TimelineEvent &e) {
+    if (!l.Count(1, "save FILE")) return false;
+    e.text = l.Arg(0);
+    return true;
+}
+
+// The commands: each one's word, whether it needs the crew add-on, how its
+// arguments are read and what a run does with it; in the enum's order.
+struct CommandSpec {
+    TimelineCommand command;
+    const char *name;
+    bool crewAddon;
+    bool (*read)(const TimelineLine &l, TimelineEvent &e);
+    bool (TimelineActions::*apply)(const TimelineEvent &e);
+};
+
+const CommandSpec kCommands[] = {
+    {TimelineCommand::Key, "key", false, ReadKey, &TimelineActions::Key},
+    {TimelineCommand::Type, "type", false, ReadType, &TimelineActions::Type},
+    {TimelineCommand::Escape, "escape", false, ReadEscape, &TimelineActions::Escape},
+    {TimelineCommand::Walker, "walker", true, ReadWalker, &TimelineActions::Walker},
+    {TimelineCommand::Enter, "enter", true, ReadEnter, &TimelineActions::Enter},
+    {TimelineCommand::Dock, "dock", false, ReadDock, &TimelineActions::Dock},
+    {TimelineCommand::Undock, "undock", false, ReadUndock, &TimelineActions::Undock},
+    {TimelineCommand::Create, "create", false, ReadCreate, &TimelineActions::Create},
+    {TimelineCommand::TimeAccel, "timeaccel", false, ReadTimeAccel, &TimelineActions::TimeAccel},
+    {TimelineCommand::Atmosphere, "atmosphere", false, ReadAtmosphere, &TimelineActions::Atmosphere},
+    {TimelineCommand::Trigger, "trigger", true, ReadTrigger, &TimelineActions::Trigger},
+    {TimelineCommand::Focus, "focus", false, ReadFocus, &TimelineActions::Focus},
+    {TimelineCommand::Hud, "hud", false, ReadHud, &TimelineActions::Hud},
+    {TimelineCommand::Save, "save", false, ReadSave, &TimelineActions::Save},
+    {TimelineCommand::End, "end", false, ReadEnd, &TimelineActions::End},
+};
+const int kCommandCount = (int)(sizeof kCommands / sizeof kCommands[0]);
+static_assert(sizeof kCommands / sizeof kCommands[0] == (size_t)TimelineCommand::End + 1,
+              "one row a command, in the enum's order");
+
+const CommandSpec &Spec(TimelineCommand c) { return kCommands[(int)c]; }
+
+// "key, type, ..., end"
+std::string CommandList() {
+    std::string out;
+    for (const CommandSpec &c : kCommands) out += std::string(out.empty() ? "" : ", ") + c.name;
+    return out;
+}
+
 }  // namespace
 
-const char *TimelineCommandName(TimelineCommand c) { return kCommandNames[(int)c]; }
+const char *TimelineCommandName(TimelineCommand c) { return Spec(c).name; }
+
+bool TimelineCommandNeedsCrewAddon(TimelineCommand c) { return Spec(c).crewAddon; }
+
+bool ApplyTimelineEvent(TimelineActions &actions, const TimelineEvent &e) { return (actions.*Spec(e.command).apply)(e); }
 
 std::string TimelineKeyName(int code) {
     for (const KeyName &k : kKeys)
@@ -109,131 +306,12 @@ bool ParseTimeline(const std::string &fileName, std::istream &in, std::vector<Ti
         if (ws.w.size() < 2) return fail("a command after the time");
         const std::string &cmd = ws.w[1];
         int which = -1;
-        for (int k = 0; k < (int)(sizeof kCommandNames / sizeof kCommandNames[0]); k++)
-            if (cmd == kCommandNames[k]) which = k;
-        if (which < 0)
-            return fail("a command (key, type, escape, walker, enter, dock, undock, create, timeaccel, "
-                        "atmosphere, trigger, focus, hud, save, end), got '" + cmd + "'");
-        e.command = (TimelineCommand)which;
-        const std::vector<std::string> &a = ws.w;
-        size_t nargs = a.size() - 2;
-        auto count = [&](size_t want, const char *form) {
-            if (nargs == want) return true;
-            err = where + "expected '" + form + "' (" + std::to_string(want) + " argument" +
-                  (want == 1 ? "" : "s") + "), got " + std::to_string(nargs);
-            return false;
-        };
-        auto number = [&](const std::string &t, const char *what, double &v) {
-            if (ParseStrictDouble(t, v)) return true;
-            err = where + "expected " + what + ", got '" + t + "'";
-            return false;
-        };
-        auto integer = [&](const std::string &t, const char *what, int &v) {
-            long long x = 0;
-            if (ParseStrictInt(t, x)) {
-                v = (int)x;
-                return true;
-            }
-            err = where + "expected " + what + ", got '" + t + "'";
-            return false;
-        };
-        switch (e.command) {
-        case TimelineCommand::Key: {
-            if (nargs < 2 || nargs > 4)
-                return fail("'key VESSEL KEY [shift] [ctrl]', got " + std::to_string(nargs) + " arguments");
-            e.vessel = a[2];
-            e.keyCode = TimelineKeyCode(a[3]);
-            if (e.keyCode < 0)
-                return fail("a key (1 2 5 E S M, KP0..KP9, KPMINUS, KPPLUS or 0xNN), got '" + a[3] + "'");
-            for (size_t k = 4; k < a.size(); k++) {
-                bool &flag = a[k] == "shift" ? e.shift : e.ctrl;
-                if ((a[k] != "shift" && a[k] != "ctrl") || flag)
-                    return fail("shift or ctrl, each at most once, got '" + a[k] + "'");
-                flag = true;
-            }
-            break;
-        }
-        case TimelineCommand::Type: {
-            if (nargs < 1) return fail("'type TEXT...', got no text");
-            // The answer is the rest of the line, as typed, without trailing blanks.
-            std::string rest = raw.substr(ws.start[2]);
-            while (!rest.empty() && IsBlank(rest.back())) rest.pop_back();
-            e.text = rest;
-            break;
-        }
-        case TimelineCommand::Escape:
-        case TimelineCommand::Hud:
-            if (!count(0, e.command == TimelineCommand::Hud ? "hud" : "escape")) return false;
-            break;
-        case TimelineCommand::End:
-            if (!count(0, "end")) return false;
-            for (const TimelineEvent &earlier : parsed)
-                if (earlier.command == TimelineCommand::End)
-                    return fail("one 'end', got a second one (the first on line " + std::to_string(earlier.line) + ")");
-            break;
-        case TimelineCommand::Walker:
-            if (!count(6, "walker NAME AGE PULSE WEIGHT to VESSEL")) return false;
-            e.other = a[2];
-            if (!integer(a[3], "an age in years", e.age)) return false;
-            if (!integer(a[4], "a pulse in beats per minute", e.pulse)) return false;
-            if (!integer(a[5], "a weight in whole kilograms", e.weight)) return false;
-            if (a[6] != "to") return fail("'to' before the vessel, got '" + a[6] + "'");
-            e.vessel = a[7];
-            break;
-        case TimelineCommand::Enter:
-            if (!count(2, "enter WALKER VESSEL")) return false;
-            e.other = a[2];
-            e.vessel = a[3];
-            break;
-        case TimelineCommand::Dock:
-            if (!count(2, "dock A B")) return false;
-            e.vessel = a[2];
-            e.other = a[3];
-            if (e.vessel == e.other) return fail("two different vessels to dock, got '" + e.vessel + "' twice");
-            break;
-        case TimelineCommand::Undock:
-        case TimelineCommand::Focus:
-            if (!count(1, e.command == TimelineCommand::Undock ? "undock A" : "focus VESSEL")) return false;
-            e.vessel = a[2];
-            break;
-        case TimelineCommand::Create:
-            if (!count(7, "create NAME CLASS near VESSEL X Y Z")) return false;
-            e.other = a[2];
-            e.className = a[3];
-            if (a[4] != "near") return fail("'near' before the vessel, got '" + a[4] + "'");
-            e.vessel = a[5];
-            if (!number(a[6], "an x offset in metres", e.x) || !number(a[7], "a y offset in metres", e.y) ||
-                !number(a[8], "a z offset in metres", e.z))
-                return false;
-            break;
-        case TimelineCommand::TimeAccel:
-            if (!count(1, "timeaccel X")) return false;
-            if (!number(a[2], "a time acceleration above 0", e.timeAccel)) return false;
-            if (!(e.timeAccel > 0)) return fail("a time acceleration above 0, got '" + a[2] + "'");
-            break;
-        case TimelineCommand::Atmosphere:
-            if (nargs == 2 && a[3] == "off") {
-                e.vessel = a[2];
-                e.atmosphereOff = true;
-                break;
-            }
-            if (nargs != 3) return fail("'atmosphere VESSEL PRESSURE AIRSPEED' or 'atmosphere VESSEL off'");
-            e.vessel = a[2];
-            if (!number(a[3], "a pressure in Pa", e.pressure) || !number(a[4], "an airspeed in m/s", e.airspeed))
-                return false;
-            if (e.pressure < 0) return fail("a pressure of 0 Pa or more, got '" + a[3] + "'");
-            if (e.airspeed < 0) return fail("an airspeed of 0 m/s or more, got '" + a[4] + "'");
-            break;
-        case TimelineCommand::Trigger:
-            if (!count(2, "trigger VESSEL AREA")) return false;
-            e.vessel = a[2];
-            if (!integer(a[3], "an action area number", e.area)) return false;
-            break;
-        case TimelineCommand::Save:
-            if (!count(1, "save FILE")) return false;
-            e.text = a[2];
-            break;
-        }
+        for (int k = 0; k < kCommandCount; k++)
+            if (cmd == kCommands[k].name) which = k;
+        if (which < 0) return fail("a command (" + CommandList() + "), got '" + cmd + "'");
+        e.command = kCommands[which].command;
+        TimelineLine l = {raw, ws, where, parsed, err, ws.w.size() - 2};
+        if (!kCommands[which].read(l, e)) return false;
         parsed.push_back(e);
     }
     if (in.bad()) {

@@ -7,22 +7,24 @@
 #include <string>
 #include <vector>
 
+// The commands, in the order of the command table (Timeline.cpp), which
+// holds each one's word, how its arguments are read and what a run does.
 enum class TimelineCommand {
-    Key,         // key VESSEL KEY [shift] [ctrl]
-    Type,        // type TEXT...
-    Escape,      // escape
-    Walker,      // walker NAME AGE PULSE WEIGHT to VESSEL
-    Enter,       // enter WALKER VESSEL
-    Dock,        // dock A B
-    Undock,      // undock A
-    Create,      // create NAME CLASS near VESSEL X Y Z
-    TimeAccel,   // timeaccel X
-    Atmosphere,  // atmosphere VESSEL PRESSURE AIRSPEED | atmosphere VESSEL off
-    Trigger,     // trigger VESSEL AREA
-    Focus,       // focus VESSEL
-    Hud,         // hud
-    Save,        // save FILE
-    End,         // end: the run's recommended end time, --until's default
+    Key,
+    Type,
+    Escape,
+    Walker,
+    Enter,
+    Dock,
+    Undock,
+    Create,
+    TimeAccel,
+    Atmosphere,
+    Trigger,
+    Focus,
+    Hud,
+    Save,
+    End,
 };
 
 struct TimelineEvent {
@@ -63,3 +65,31 @@ double TimelineEndTime(const std::vector<TimelineEvent> &events);
 
 // The command's word as written in a timeline.
 const char *TimelineCommandName(TimelineCommand c);
+
+// Whether the command needs the crew add-on's steering exports.
+bool TimelineCommandNeedsCrewAddon(TimelineCommand c);
+
+// What a run does with each command (koba-sim's Run), one method a command:
+// false when the event could not be carried out.
+class TimelineActions {
+public:
+    virtual ~TimelineActions() {}
+    virtual bool Key(const TimelineEvent &e) = 0;
+    virtual bool Type(const TimelineEvent &e) = 0;
+    virtual bool Escape(const TimelineEvent &e) = 0;
+    virtual bool Walker(const TimelineEvent &e) = 0;
+    virtual bool Enter(const TimelineEvent &e) = 0;
+    virtual bool Dock(const TimelineEvent &e) = 0;
+    virtual bool Undock(const TimelineEvent &e) = 0;
+    virtual bool Create(const TimelineEvent &e) = 0;
+    virtual bool TimeAccel(const TimelineEvent &e) = 0;
+    virtual bool Atmosphere(const TimelineEvent &e) = 0;
+    virtual bool Trigger(const TimelineEvent &e) = 0;
+    virtual bool Focus(const TimelineEvent &e) = 0;
+    virtual bool Hud(const TimelineEvent &e) = 0;
+    virtual bool Save(const TimelineEvent &e) = 0;
+    virtual bool End(const TimelineEvent &e) = 0;
+};
+
+// Carries out one event through the command table.
+bool ApplyTimelineEvent(TimelineActions &actions, const TimelineEvent &e);
