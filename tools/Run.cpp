@@ -92,7 +92,7 @@ bool Run::Key(const TimelineEvent &e) {
     held_ = &caused;
     int taken = sim::PressKey(v, (DWORD)e.keyCode, e.shift, e.ctrl);
     held_ = nullptr;
-    sim::Transcript("key", e.vessel + " " + TimelineKeyName(e.keyCode) + (e.shift ? " shift" : "") +
+    sim::Transcript("key", sim::TranscriptName(e.vessel) + " " + TimelineKeyName(e.keyCode) + (e.shift ? " shift" : "") +
                                (e.ctrl ? " ctrl" : "") + (taken == 1 ? " taken" : " passed"));
     for (const std::string &line : caused) Emit(line);
     return true;
