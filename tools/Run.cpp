@@ -11,6 +11,14 @@
 #include <filesystem>
 #include <strings.h>
 
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
 #include "tools/Cp1252.h"
 #include "tools/HudRender.h"
 #include "tools/Progress.h"
@@ -507,6 +515,11 @@ int Run::Play() {
     ProgressLine progress = opt_.progressInterval < 0 ? ProgressLine()
                                                       : ProgressLine(opt_.progressInterval, opt_.progressInterval);
     int status = EXIT_DONE;
+    // On a terminal the progress line is one line, rewritten; in a file or a
+    // pipe, one line a report.
+    const bool inPlace = isatty(fileno(stderr)) != 0;
+    size_t width = 0;
+    bool pending = false;
     const double endSlack = 1e-9 * (opt_.until > 1 ? opt_.until : 1);
     while (sim::SimTime() < opt_.until - endSlack) {
         if (!Step()) {
@@ -517,8 +530,20 @@ int Run::Play() {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         if (progress.Due(wall)) {
             fflush(stdout);
-            fprintf(stderr, "%s\n", ProgressLine::Text(sim::SimTime(), wall).c_str());
+            std::string text = ProgressLine::Text(sim::SimTime(), wall, opt_.until);
+            if (inPlace) {
+                // Rewritten in place: blanks cover what a longer line left.
+                size_t shown = text.size();
+                if (text.size() < width) text += std::string(width - text.size(), ' ');
+                width = shown;
+                fprintf(stderr, "\r%s", text.c_str());
+                fflush(stderr);
+                pending = true;
+            } else {
+                fprintf(stderr, "%s\n", text.c_str());
+            }
         }
     }
+    if (pending) fputc('\n', stderr);
     return Finish(status);
 }

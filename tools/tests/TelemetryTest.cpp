@@ -137,3 +137,15 @@ TEST(ToolsProgress, Text) {
     EXPECT_EQ(ProgressLine::Text(47304000, 20), "koba-sim: 47304000.00 s simulated, 2365200x real time");
     EXPECT_EQ(ProgressLine::Text(5, 0), "koba-sim: 5.00 s simulated, 0.0x real time");
 }
+
+TEST(ToolsProgress, ShareDoneAndTimeLeftWhenTheEndIsKnown) {
+    // 1000 of 4000 s in 4 s: 250x, 25 %, 3000 / 250 = 12 s left.
+    EXPECT_EQ(ProgressLine::Text(1000, 4, 4000), "koba-sim: 1000.00 of 4000.00 s simulated (25%), 250x real time, 12 s left");
+    // 3000 s to go at 10x: 300 s, 5 min.
+    EXPECT_EQ(ProgressLine::Text(100, 10, 3100), "koba-sim: 100.00 of 3100.00 s simulated (3%), 10.0x real time, 5 min 00 s left");
+    // 11700000 s at 1000x, 700000 done: 11000 s left = 3 h 03 min 20 s.
+    EXPECT_EQ(ProgressLine::Text(700000, 700, 11700000),
+              "koba-sim: 700000.00 of 11700000.00 s simulated (6%), 1000x real time, 3 h 03 min left");
+    // No speed yet: no time left.
+    EXPECT_EQ(ProgressLine::Text(0, 0, 60), "koba-sim: 0.00 of 60.00 s simulated (0%), 0.0x real time");
+}

@@ -592,11 +592,36 @@ def long_run_shows_progress():
     r = run(["run", MOON, "--until", "2", "--progress", "0", "--quiet"])
     progress = [x for x in r.stderr.splitlines() if x]
     check(len(progress) == 40, "one progress line a step: %r" % progress[:3])
-    check(all(re.fullmatch(r"koba-sim: \d+\.\d\d s simulated, \d+(\.\d)?x real time", x) for x in progress),
-          "progress lines on stderr: %r" % progress[:3])
-    times = [float(x.split()[1]) for x in progress]
+    # In a pipe, one line each: the time, the end, the share done (0.05 / 2 is
+    # 2.5 %, printed 2 % or 3 %), the speed and the wall time left.
+    form = r"koba-sim: (\d+\.\d\d) of 2\.00 s simulated \((\d+)%\), \d+(\.\d)?x real time(, .* left)?"
+    check(all(re.fullmatch(form, x) for x in progress), "progress lines on stderr: %r" % progress[:3])
+    times = [float(re.match(form, x).group(1)) for x in progress]
     check(times[0] == 0.05 and times[-1] == 2.0, "from the first step to the last: %r" % times)
+    check(re.match(form, progress[-1]).group(2) == "100", "100 %% at the end: %r" % progress[-1])
     check(r.stdout == b"", "never on stdout")
+    # On a terminal the line is rewritten in place: each report starts with a
+    # carriage return, and one newline ends the run.
+    import pty
+    import subprocess
+    from kobae2e import SIM
+    master, slave = pty.openpty()
+    p = subprocess.run([SIM, "run", MOON, "--root", os.path.join(r.work, "root"), "--out", r.work, "--until", "1",
+                        "--progress", "0", "-q"], stdout=subprocess.PIPE, stderr=slave)
+    os.close(slave)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(master)
+    shown = shown.replace(b"\r\n", b"\n")  # the terminal's own line end
+    check(p.returncode == 0 and shown.count(b"\r") == 20 and shown.count(b"\n") == 1 and shown.endswith(b"\n"),
+          "in place on a terminal, 20 steps: %r" % shown[-200:])
     # Without --progress, a run of less than the 3 s delay prints none.
     quick = run(["run", MOON, "--until", "1", "--quiet"])
     check(quick.stderr == "", "no progress line for a short run: %r" % quick.stderr)
