@@ -41,16 +41,23 @@ std::string Fixed(const char *format, double v) {
 bool IsWalker(const std::string &name) { return name.compare(0, 5, "ZEmo_") == 0; }
 bool IsCarrier(const std::string &name) { return name.compare(0, 5, "ZEmoT") == 0; }
 
-// Of the crew vessels in names, the one that best fits a person: a walker
-// whose name holds theirs, else the first of its kind; "" when none.
-std::string CrewVessel(const std::vector<std::string> &names, bool carrier, const std::string &person) {
-    std::string first;
-    for (const std::string &n : names) {
-        if (carrier ? !IsCarrier(n) : !IsWalker(n)) continue;
-        if (!carrier && n.find(person) != std::string::npos) return n;
-        if (first.empty()) first = n;
+// The crew vessel of names that best fits a person, taken out of names so that
+// it is told once: a walker whose name holds theirs, else a carrier, else
+// any walker. false when there is none.
+bool TakeCrewVessel(std::vector<std::string> &names, const std::string &person, std::string &vessel) {
+    int best = -1, rank = 0;
+    for (size_t i = 0; i < names.size(); i++) {
+        const std::string &n = names[i];
+        int r = IsWalker(n) && n.find(person) != std::string::npos ? 3 : IsCarrier(n) ? 2 : IsWalker(n) ? 1 : 0;
+        if (r > rank) {
+            rank = r;
+            best = (int)i;
+        }
     }
-    return first;
+    if (best < 0) return false;
+    vessel = names[(size_t)best];
+    names.erase(names.begin() + best);
+    return true;
 }
 
 int Count(const std::vector<CrewRecord> &crew, const std::string &name) {
@@ -90,16 +97,13 @@ std::string Story::HeatingWarning(const std::vector<std::string> &hud) {
 
 void Story::CrewChanges(const StepView &view, const ShelterView &now, Known &k, std::vector<StoryLine> &out) {
     const std::vector<CrewRecord> &before = k.last.state.crew, &after = now.state.crew;
+    std::vector<std::string> deleted = view.deleted, created = view.created;
     // Who came aboard: a walker that walked in, a carrier from a docked
     // vessel, or neither (the add-crew dialog).
     for (const CrewRecord &c : after) {
         if (Count(after, c.name) <= Count(before, c.name)) continue;
-        std::string how = "added";
-        std::string walker = CrewVessel(view.deleted, false, c.name), carrier = CrewVessel(view.deleted, true, c.name);
-        if (!walker.empty())
-            how = "walked in (" + walker + ")";
-        else if (!carrier.empty())
-            how = "transferred (" + carrier + ")";
+        std::string how = "added", by;
+        if (TakeCrewVessel(deleted, c.name, by)) how = (IsCarrier(by) ? "transferred (" : "walked in (") + by + ")";
         out.push_back({"aboard", now.vessel + " " + Quoted(c.name) + " " + how});
         for (size_t i = 0; i < k.left.size(); i++)
             if (k.left[i].name == Shown(c.name)) {
@@ -110,15 +114,11 @@ void Story::CrewChanges(const StepView &view, const ShelterView &now, Known &k, 
     // Who left: by carrier to the docked vessel, or on foot.
     for (const CrewRecord &c : before) {
         if (Count(before, c.name) <= Count(after, c.name)) continue;
-        std::string carrier = CrewVessel(view.created, true, c.name), walker = CrewVessel(view.created, false, c.name);
         Departure d{Shown(c.name), ""};
-        std::string how;
-        if (!carrier.empty()) {
-            d.where = "to " + carrier.substr(5);
-            how = " " + d.where + " (" + carrier + ")";
-        } else if (!walker.empty()) {
-            d.where = "on foot";
-            how = " on foot (" + walker + ")";
+        std::string how, by;
+        if (TakeCrewVessel(created, c.name, by)) {
+            d.where = IsCarrier(by) ? "to " + by.substr(5) : "on foot";
+            how = " " + d.where + " (" + by + ")";
         }
         k.left.push_back(d);
         out.push_back({"left", now.vessel + " " + Quoted(c.name) + how});
