@@ -890,9 +890,11 @@ CASES["walker_wakes_the_crew"] = walker_wakes_the_crew
 
 
 import playing  # noqa: E402
+import story  # noqa: E402
 CASES.update(playing.CASES)
 import keeping  # noqa: E402
 CASES.update(keeping.CASES)
+CASES.update(story.CASES)
 
 if __name__ == "__main__":
     main(CASES)
