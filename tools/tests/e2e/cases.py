@@ -656,7 +656,7 @@ def demo_script():
         check(os.path.isfile(os.path.join(out, "hud", "hud-45.00.png")), "the PNG of the sleeping crew")
     # The long wait beside it: its story has the warning and the four deaths.
     with open(os.path.join(out, "long-wait", "transcript.txt"), encoding="utf-8") as f:
-        kinds = [x.split()[2] for x in f.read().splitlines() if x.split()[2] in ("warning", "died")]
+        kinds = [k for k in re.findall(r"^\[[ \d.]+\] (\S+)", f.read(), re.M) if k in ("warning", "died")]
     check(kinds == ["warning"] + ["died"] * 4, "the long wait's warning and deaths: %r" % kinds)
     if shutil.which("gnuplot"):
         check(os.path.getsize(os.path.join(out, "oxygen-crew.png")) > 0, "the plot")
