@@ -84,7 +84,7 @@ load=$(calc "$(count load 300 'ShuttlePB::clbkLoadStateEx*')")
 
 # koba-sim: an asleep shelter for 1,000,000 steps (50000 s at 0.05 s a step).
 root="$build/root"
-asleep=$(wall run "The long wait" --root "$root" --until 50000 --quiet)
+asleep=$(wall run "The long wait" --root "$root" --no-timeline --until 50000 --quiet)
 steps_per_s=$(calc "1000000 / $asleep")
 # The long wait as the user plays it, with a picture every simulated second.
 longwait=(run "The long wait" --root "$root" --timeline "$root/Scenarios/KOBA/The long wait.tml"
