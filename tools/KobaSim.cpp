@@ -21,6 +21,9 @@
 #include "tools/ScenarioList.h"
 #include "tools/SvgToPng.h"
 #include "tools/Run.h"
+#if defined(KOBA_HAVE_SERVE)
+#include "tools/Serve.h"
+#endif
 #include "tools/Timeline.h"
 
 namespace fs = std::filesystem;
@@ -163,7 +166,7 @@ int main(int argc, char **argv) {
         if (timelinePath.empty())
             return BadInput(opt.timeline + ": expected a readable timeline file; looked in " + Joined(looked));
         if (timelinePath != AbsoluteAgainst(cwd, opt.timeline)) byName = true;
-    } else if (!opt.noTimeline && opt.scenario != "-") {
+    } else if (!opt.noTimeline && opt.scenario != "-" && opt.mode == KobaSimOptions::MODE_RUN) {
         // The scenario's own timeline, NAME.tml beside NAME.scn.
         fs::path sibling = fs::path(scenario).replace_extension(".tml");
         if (fs::is_regular_file(sibling, ec)) {
@@ -206,6 +209,22 @@ int main(int argc, char **argv) {
             why += "; --plain-unknown plays ships of unknown classes as plain vessels";
         return BadInput(why);
     }
+    if (opt.mode == KobaSimOptions::MODE_SERVE) {
+#if defined(KOBA_HAVE_SERVE)
+        ServePaths paths;
+        paths.scenario = scenario;
+        paths.root = root;
+        paths.out = AbsoluteAgainst(cwd, opt.outDir.empty() ? std::string(kDefaultOutDir) : opt.outDir);
+        paths.record = OutputPath(cwd, opt.outDir, opt.record);
+        std::vector<RunPath> outputs = {{"--out", opt.outDir.empty() ? kDefaultOutDir : opt.outDir, paths.out, true}};
+        if (!paths.record.empty()) outputs.push_back({"--record", opt.record, paths.record, false});
+        err = CheckRunPaths({{"the scenario played", opt.scenario, scenario, false}}, outputs);
+        if (!err.empty()) return BadInput(err);
+        return ServeScenario(opt, paths, load);
+#else
+        return BadInput("serve: this build of koba-sim has no live page (it is built on Linux with cpp-httplib)");
+#endif
+    }
 
     // The simulator runs in the root: the user's relative output paths go
     // under the output folder, resolved before the run.
@@ -214,6 +233,7 @@ int main(int argc, char **argv) {
     const std::string savePath = OutputPath(cwd, opt.outDir, opt.save);
     const std::string telemetryPath = OutputPath(cwd, opt.outDir, opt.telemetry);
     std::string hudDir = OutputPath(cwd, opt.outDir, opt.hudDir);
+    const std::string reportPath = OutputPath(cwd, opt.outDir, opt.report);
     // What the run writes is checked before it starts: no output replaces an
     // input or another output, and each can be written. Folders of outputs
     // that do not exist yet are made.
@@ -225,6 +245,7 @@ int main(int argc, char **argv) {
     if (!telemetryPath.empty() && telemetryPath != "-")
         outputs.push_back({"--telemetry", opt.telemetry, telemetryPath, false});
     if (!hudDir.empty()) outputs.push_back({"--hud-dir", opt.hudDir, hudDir, true});
+    if (!reportPath.empty()) outputs.push_back({"--report", opt.report, reportPath, false});
     for (const TimelineEvent &e : events)
         if (e.command == TimelineCommand::Save)
             outputs.push_back({timelineName + ":" + std::to_string(e.line) + ": save", e.text, e.savePath, false});
@@ -256,21 +277,39 @@ int main(int argc, char **argv) {
         return BadInput(opt.telemetry + ": expected a file that can be written");
 
     run.TakeTranscript(opt.quiet);
+    RunReport report;
+    FILE *reportFile = nullptr;
+    if (!reportPath.empty()) {
+        reportFile = fopen(reportPath.c_str(), "wb");
+        if (!reportFile) return BadInput(opt.report + ": expected a file that can be written");
+        run.report = &report;
+        run.transcriptListener = [&report](const std::string &line) { report.AddStoryLine(line); };
+    }
     if (byName && !opt.quiet) {
         char until[48];
         snprintf(until, sizeof until, " until %.2f s", runOpt.until);
         fprintf(stderr, "koba-sim: playing %s%s%s\n", scenario.c_str(),
                 timelinePath.empty() ? "" : (" with " + timelinePath).c_str(), until);
     }
+    int status = EXIT_EVENT_FAILED;
     if (!sim::LoadScenario(scenario, load)) {
         fflush(stdout);
         fprintf(stderr, "koba-sim: %s\n", sim::LastError().c_str());
-        return EXIT_EVENT_FAILED;
+    } else {
+        fflush(stdout);
+        for (const std::string &w : sim::LoadWarnings()) fprintf(stderr, "koba-sim: warning: %s\n", w.c_str());
+        run.Begin();
+        status = run.Play();
     }
-    fflush(stdout);
-    for (const std::string &w : sim::LoadWarnings()) fprintf(stderr, "koba-sim: warning: %s\n", w.c_str());
-    run.Begin();
-    int status = run.Play();
+    if (reportFile) {
+        // The report shows what happened, also of a run that stopped early.
+        std::string html = report.Html("koba-sim: " + opt.scenario);
+        bool ok = fwrite(html.data(), 1, html.size(), reportFile) == html.size();
+        if (fclose(reportFile) != 0 || !ok) {
+            fprintf(stderr, "koba-sim: %s: cannot write the report\n", opt.report.c_str());
+            if (status == EXIT_DONE) status = EXIT_EVENT_FAILED;
+        }
+    }
     if (status == EXIT_DONE && savePath == "-" && !CopyToStdout(saveTo)) {
         fprintf(stderr, "koba-sim: -: cannot copy the saved scenario to standard output\n");
         status = EXIT_EVENT_FAILED;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <strings.h>
 #include <vector>
@@ -21,6 +22,9 @@ const char *KobaSimUsage() {
            "                    [--hud-dir DIR] [--hud-size WxH] [--hud-format svg|png|both]\n"
            "                    [--telemetry FILE.csv] [-q | --quiet] [--progress SECONDS]\n"
            "                    [--plain-unknown]\n"
+           "                    [--report FILE.html]\n"
+           "       koba-sim serve SCENARIO [--port N] [--listen ADDR] [--record FILE] [--out DIR]\n"
+           "                    [--seed N] [--dt SECONDS] [--root DIR] [--hud-size WxH]\n"
            "       koba-sim list [--root DIR]\n"
            "       koba-sim --help | --version\n"
            "\n"
@@ -48,6 +52,12 @@ const char *KobaSimUsage() {
            "'KOBA/Shelter on the Moon' is found under ROOT/Scenarios. '-' reads a scenario or\n"
            "timeline from standard input; '--save -' and '--telemetry -' write to standard\n"
            "output (with -q). Options take their value as '--until 5' or '--until=5'.\n"
+           "  --report FILE.html    one self-contained page of the run: HUD, story and plot\n"
+           "serve plays SCENARIO live for a web page at http://127.0.0.1:PORT/ (Ctrl-C ends it);\n"
+           "the page's saves go into the output folder:\n"
+           "  --port N              the page's port (default 8642; 0: any free one)\n"
+           "  --listen ADDR         the address to listen on (default 127.0.0.1)\n"
+           "  --record FILE         the session as a timeline that run plays back\n"
            "list prints the scenarios of the root with their descriptions, one a line.\n"
            "Exit status: 0 run completed, 1 the run stopped at a timeline event that could not\n"
            "be carried out, 2 bad argument, scenario or timeline (nothing else is written).\n";
@@ -118,7 +128,7 @@ namespace {
 enum OptionId {
     OPT_TIMELINE, OPT_NO_TIMELINE, OPT_UNTIL, OPT_DT, OPT_SEED, OPT_ROOT, OPT_OUT, OPT_SAVE, OPT_HUD_DIR,
     OPT_HUD_SIZE, OPT_HUD_FORMAT, OPT_TELEMETRY, OPT_QUIET, OPT_PROGRESS, OPT_PLAIN_UNKNOWN, OPT_HELP,
-    OPT_COUNT
+    OPT_REPORT, OPT_PORT, OPT_LISTEN, OPT_RECORD, OPT_COUNT
 };
 
 struct OptionSpec {
@@ -126,18 +136,21 @@ struct OptionSpec {
     const char *shortName;  // or null
     bool takesValue;
     bool ofList;  // also an option of list
+    const char *of = "r";  // the commands it belongs to: r run, s serve
 };
 
 const OptionSpec kOptions[OPT_COUNT] = {
     {"--timeline", nullptr, true, false}, {"--no-timeline", nullptr, false, false},
-    {"--until", nullptr, true, false},    {"--dt", nullptr, true, false},
-    {"--seed", nullptr, true, false},     {"--root", nullptr, true, true},
-    {"--out", nullptr, true, false},      {"--save", nullptr, true, false},
-    {"--hud-dir", nullptr, true, false},  {"--hud-size", nullptr, true, false},
+    {"--until", nullptr, true, false},    {"--dt", nullptr, true, false, "rs"},
+    {"--seed", nullptr, true, false, "rs"}, {"--root", nullptr, true, true, "rs"},
+    {"--out", nullptr, true, false, "rs"}, {"--save", nullptr, true, false},
+    {"--hud-dir", nullptr, true, false},  {"--hud-size", nullptr, true, false, "rs"},
     {"--hud-format", nullptr, true, false}, {"--telemetry", nullptr, true, false},
     {"--quiet", "-q", false, false},      {"--progress", nullptr, true, false},
-    {"--plain-unknown", nullptr, false, false},
-    {"--help", "-h", false, true},
+    {"--plain-unknown", nullptr, false, false, "rs"},
+    {"--help", "-h", false, true, "rs"},
+    {"--report", nullptr, true, false},   {"--port", nullptr, true, false, "s"},
+    {"--listen", nullptr, true, false, "s"}, {"--record", nullptr, true, false, "s"},
 };
 
 // The value of an option that takes one; "" when it is valid.
@@ -181,6 +194,16 @@ std::string TakeValue(OptionId which, const std::string &name, const std::string
         if (!ParseStrictDouble(v, out.progressInterval) || out.progressInterval < 0)
             return "--progress: expected a number of wall seconds, 0 or more, got " + Quote(v);
         break;
+    case OPT_REPORT: out.report = v; break;
+    case OPT_PORT: {
+        long long port = 0;
+        if (!ParseStrictInt(v, port) || port < 0 || port > 65535)
+            return "--port: expected a port number from 0 (any free one) to 65535, got " + Quote(v);
+        out.port = (int)port;
+        break;
+    }
+    case OPT_LISTEN: out.listen = v; break;
+    case OPT_RECORD: out.record = v; break;
     default: break;
     }
     return "";
@@ -190,7 +213,7 @@ std::string TakeValue(OptionId which, const std::string &name, const std::string
 
 std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOptions &out) {
     out = KobaSimOptions();
-    if (argc < 2) return "expected a command: run SCENARIO, list, --help or --version";
+    if (argc < 2) return "expected a command: run SCENARIO, serve SCENARIO, list, --help or --version";
     std::string first = argv[1];
     if (first == "--help" || first == "-h") {
         if (argc > 2) return std::string("--help: expected no further argument, got ") + Quote(argv[2]);
@@ -202,10 +225,11 @@ std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOption
         out.mode = KobaSimOptions::MODE_VERSION;
         return "";
     }
-    if (first != "run" && first != "list")
-        return "expected a command: run SCENARIO, list, --help or --version; got " + Quote(first);
+    if (first != "run" && first != "serve" && first != "list")
+        return "expected a command: run SCENARIO, serve SCENARIO, list, --help or --version; got " + Quote(first);
     const bool list = first == "list";
-    out.mode = list ? KobaSimOptions::MODE_LIST : KobaSimOptions::MODE_RUN;
+    const bool serve = first == "serve";
+    out.mode = list ? KobaSimOptions::MODE_LIST : serve ? KobaSimOptions::MODE_SERVE : KobaSimOptions::MODE_RUN;
 
     bool seen[OPT_COUNT] = {};
     bool help = false;
@@ -225,7 +249,7 @@ std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOption
             int which = -1;
             for (int k = 0; k < OPT_COUNT; k++)
                 if (name == kOptions[k].name || (kOptions[k].shortName && name == kOptions[k].shortName)) which = k;
-            if (which < 0 || (list && !kOptions[which].ofList))
+            if (which < 0 || (list && !kOptions[which].ofList) || (!list && !strchr(kOptions[which].of, serve ? 's' : 'r')))
                 return "expected an option of " + first + ", got " + Quote(a) + " (see --help)";
             const OptionSpec &spec = kOptions[which];
             if (which == OPT_HELP) {
@@ -260,7 +284,8 @@ std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOption
         return "";
     }
     if (list) return "";
-    if (out.scenario.empty()) return "run: expected a SCENARIO";
+    if (out.scenario.empty()) return first + ": expected a SCENARIO";
+    if (serve && out.scenario == "-") return "serve: expected a SCENARIO file, not standard input";
     if (out.noTimeline && !out.timeline.empty()) return "--no-timeline: expected without --timeline";
     if (out.scenario == "-" && out.timeline == "-")
         return "'-': expected standard input for the scenario or the timeline, not both";

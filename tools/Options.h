@@ -7,7 +7,7 @@
 #include <vector>
 
 struct KobaSimOptions {
-    enum Mode { MODE_RUN, MODE_LIST, MODE_HELP, MODE_VERSION };
+    enum Mode { MODE_RUN, MODE_SERVE, MODE_LIST, MODE_HELP, MODE_VERSION };
     Mode mode = MODE_RUN;
     std::string scenario;   // as typed ("-": standard input); resolved by FindScenario
     std::string timeline;   // as typed ("-": standard input); empty: the scenario's own NAME.tml if any
@@ -29,6 +29,12 @@ struct KobaSimOptions {
     // Wall seconds before the first progress line and between lines; below 0:
     // the usual 3 s delay and 1 s interval; 0: a line after every step.
     double progressInterval = -1;
+    std::string report;     // run: the HTML report of the run; empty: none
+    // serve: the page's port (0: any free one), the address listened on, the
+    // timeline the session is recorded to (empty: none).
+    int port = 8642;
+    std::string listen = "127.0.0.1";
+    std::string record;
 };
 
 // The output folder when --out is not given, against the working folder (a

@@ -313,6 +313,16 @@ static bool SameFrame(const std::vector<HudTextRecord> &a, const std::vector<Hud
     return true;
 }
 
+std::string Run::FrameSvg() const {
+    OBJHANDLE v = sim::HudFrameVessel();
+    if (!v) v = sim::Focus();
+    HostVesselData *rec = v ? sim::Record(v) : nullptr;
+    if (!rec) return std::string();
+    char caption[128];
+    snprintf(caption, sizeof caption, " at %.2f s", sim::SimTime());
+    return HudFrameSvg(FrameRecords(), opt_.hudWidth, opt_.hudHeight, rec->name + caption);
+}
+
 bool Run::WriteFrame(double t) {
     OBJHANDLE v = sim::HudFrameVessel();
     if (!v) v = sim::Focus();
@@ -359,6 +369,22 @@ bool Run::IsShelter(const std::string &className) {
     return s;
 }
 
+std::vector<VesselView> Run::Views() {
+    std::vector<VesselView> out;
+    for (OBJHANDLE v : sim::Vessels()) {
+        HostVesselData *rec = sim::Record(v);
+        if (!rec) continue;
+        VesselView view;
+        view.name = rec->name;
+        view.className = rec->className;
+        view.shelter = IsShelter(rec->className);
+        if (view.shelter) view.state = ShelterStateFromLines(sim::SaveVesselLines(v));
+        view.focus = v == sim::Focus();
+        out.push_back(view);
+    }
+    return out;
+}
+
 bool Run::WriteTelemetry(double t) {
     for (OBJHANDLE v : sim::Vessels()) {
         HostVesselData *rec = sim::Record(v);
@@ -390,7 +416,13 @@ bool Run::WriteTelemetry(double t) {
     return true;
 }
 
-bool Run::Step() {
+bool Run::ApplyNow(const TimelineEvent &e, std::string &error) {
+    if (ApplyTimelineEvent(*this, e)) return true;
+    error = error_;
+    return false;
+}
+
+bool Run::Step(const std::function<void()> &atBoundary) {
     sim::BeginStep();
     const double t = sim::SimTime();
     const double due = t + 1e-9 * (t > 1 ? t : 1);
@@ -403,6 +435,7 @@ bool Run::Step() {
         }
         next_++;
     }
+    if (atBoundary) atBoundary();
     sim::EndStep();
     TellStory();
     if (hudWanted_) PrintHud();
@@ -414,6 +447,13 @@ bool Run::Step() {
     if (telemetry_ && second > lastTelemetry_) {
         if (!WriteTelemetry(t)) return false;
         lastTelemetry_ = second;
+    }
+    if (report && second > lastReport_) {
+        report->AddFrame(t, FrameSvg());
+        std::vector<VesselView> views = Views();
+        if (const VesselView *v = PlottedShelter(views))
+            report->AddSample({t, v->state.o2Level, v->state.aboard, v->state.alive});
+        lastReport_ = second;
     }
     // The transcript is an output too: a full disk or a closed reader ends the run.
     if (ferror(stdout)) return WriteFailed("standard output", "the transcript");
@@ -441,6 +481,7 @@ void Run::Emit(const std::string &line) {
         if (k == "create") created_.push_back(name);
         if (k == "delete") deleted_.push_back(name);
     }
+    if (transcriptListener) transcriptListener(line);
     if (quiet_) return;
     // The module's texts and the scenario's names are Windows-1252; the
     // transcript is UTF-8 on every platform.

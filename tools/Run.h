@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "sim/World.h"
 #include "tools/HudRender.h"
 #include "tools/Options.h"
+#include "tools/RunReport.h"
 #include "tools/Story.h"
 #include "tools/Timeline.h"
+#include "tools/VesselView.h"
 
 // Exit statuses of koba-sim.
 const int EXIT_DONE = 0;
@@ -44,6 +47,10 @@ public:
     std::vector<TimelineEvent> events;  // firing order
     std::string savePath, saveLabel, hudDir;
     std::string rsvgConvert;  // the converter of --hud-format png and both
+    RunReport *report = nullptr;  // gets a frame and a sample every simulated second; null: none
+    // Gets every transcript line as the world wrote it (Windows-1252), also
+    // when quiet: a report's or a live page's story.
+    std::function<void(const std::string &line)> transcriptListener;
 
     bool OpenTelemetry(const std::string &path);
     // Where the transcript goes: standard output in UTF-8, or nowhere when
@@ -56,7 +63,18 @@ public:
     // One step: the clock moves, the events now due are applied, the world
     // moves, then the HUD lines, picture and telemetry row of the step.
     // false when an event could not be carried out (the step is still ended).
-    bool Step();
+    // atBoundary runs after the step's timeline events, before the world
+    // moves: events applied there with ApplyNow belong to this step.
+    bool Step(const std::function<void()> &atBoundary = nullptr);
+    // Applies one event now (only inside atBoundary). false with the reason,
+    // "NAME:LINE: what (at T s)", when it cannot be carried out; the world is
+    // then as it was.
+    bool ApplyNow(const TimelineEvent &e, std::string &error);
+    // The focus vessel's HUD as drawn in the last step, as an SVG picture
+    // ("" before any vessel drew).
+    std::string FrameSvg() const;
+    // Every vessel in creation order; shelters with their state.
+    std::vector<VesselView> Views();
     // After the last step: the --save file, the telemetry closed, the error
     // line on stderr for a failed run. Returns the exit status.
     int Finish(int status);
@@ -101,6 +119,7 @@ private:
     size_t next_ = 0;                              // the first event not yet applied
     bool hudWanted_ = false;                       // a hud event in this step: its lines printed at the end
     long long lastSvg_ = -1, lastTelemetry_ = -1;  // simulated seconds written
+    long long lastReport_ = -1;
     bool wroteFrame_ = false;                      // lastFrame_ holds the last picture written
     std::string lastFrameVessel_;
     std::vector<HudTextRecord> lastFrame_;

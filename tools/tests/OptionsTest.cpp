@@ -267,3 +267,45 @@ TEST(ToolsOptions, OutputPathsGoUnderTheOutputFolder) {
     EXPECT_EQ(OutputPath("/home/u", "o", "-"), "-");
     EXPECT_EQ(OutputPath("/home/u", "o", ""), "");
 }
+
+TEST(ToolsOptions, ServeTakesItsOwnOptions) {
+    KobaSimOptions o;
+    ASSERT_EQ(Parse({"serve", "Rescue on the Moon"}, o), "");
+    EXPECT_EQ(o.mode, KobaSimOptions::MODE_SERVE);
+    EXPECT_EQ(o.port, 8642);
+    EXPECT_EQ(o.listen, "127.0.0.1");
+    EXPECT_TRUE(o.record.empty() && o.outDir.empty());
+    ASSERT_EQ(Parse({"serve", "S", "--port", "0", "--listen", "::1", "--record", "r.tml", "--out", "o", "--dt",
+                     "0.02", "--seed", "7", "--root", "R", "--hud-size", "800x600"},
+                    o),
+              "");
+    EXPECT_EQ(o.port, 0);
+    EXPECT_EQ(o.listen, "::1");
+    EXPECT_EQ(o.record, "r.tml");
+    EXPECT_EQ(o.outDir, "o");
+    EXPECT_DOUBLE_EQ(o.dt, 0.02);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.hudWidth, 800);
+    ASSERT_EQ(Parse({"run", "S", "--report", "r.html"}, o), "");
+    EXPECT_EQ(o.report, "r.html");
+
+    const BadArgs cases[] = {
+        {{"serve"}, "serve: expected a SCENARIO"},
+        {{"serve", "S", "--port", "65536"}, "--port"},
+        {{"serve", "S", "--port", "-1"}, "--port"},
+        {{"serve", "S", "--port", "80x"}, "'80x'"},
+        // What only a run does is no option of serve, and the other way round.
+        {{"serve", "S", "--until", "10"}, "expected an option of serve, got '--until'"},
+        {{"serve", "S", "--timeline", "t.tml"}, "'--timeline'"},
+        {{"serve", "S", "--report", "r.html"}, "'--report'"},
+        {{"run", "S", "--port", "8000"}, "expected an option of run, got '--port'"},
+        {{"run", "S", "--record", "r.tml"}, "'--record'"},
+        {{"serve", "S", "--record", ""}, "--record"},
+        {{"serve", "S", "--save", "x.scn"}, "'--save'"},
+        {{"serve", "-"}, "not standard input"},
+    };
+    for (const BadArgs &c : cases) {
+        std::string err = Parse(c.args, o);
+        EXPECT_NE(err.find(c.mentions), std::string::npos) << c.args[0] << " ...\nerror: " << err;
+    }
+}

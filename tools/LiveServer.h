@@ -1,0 +1,40 @@
+// The live page's HTTP server: the page and its scripts, the stream of the
+// world to the page (Server-Sent Events at /events), and the page's commands
+// (small JSON requests to POST /command). It runs on threads of its own and
+// reaches the world only through the LiveSession.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tools/LiveSession.h"
+#include "tools/PageCommand.h"
+
+namespace httplib {
+class Server;
+}
+
+class LiveServer {
+public:
+    LiveServer(LiveSession &session, const PageCommandRules &rules);
+    ~LiveServer();
+    LiveServer(const LiveServer &) = delete;
+    LiveServer &operator=(const LiveServer &) = delete;
+
+    // Binds address:port (port 0: any free one). false with the reason.
+    bool Bind(const std::string &address, int port, std::string &error);
+    int Port() const { return port_; }
+    // Serves on a thread of its own until Stop.
+    void Start();
+    void Stop();
+
+private:
+    void Routes();
+
+    LiveSession &session_;
+    PageCommandRules rules_;
+    std::unique_ptr<httplib::Server> http_;
+    std::thread thread_;
+    int port_ = 0;
+};

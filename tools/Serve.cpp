@@ -1,0 +1,222 @@
+#include "tools/Serve.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/World.h"
+#include "tools/Cp1252.h"
+#include "tools/LiveServer.h"
+#include "tools/LiveSession.h"
+#include "tools/PageCommand.h"
+#include "tools/RootFiles.h"
+#include "tools/Run.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::atomic<bool> g_interrupted(false);
+
+extern "C" void OnInterrupt(int) { g_interrupted = true; }
+
+// A world that cannot keep up with the wall clock goes on from now instead
+// of catching up in a burst.
+const std::chrono::milliseconds kMostBehind(250);
+
+int Bad(const std::string &what) {
+    fprintf(stderr, "koba-sim: %s\n", what.c_str());
+    return EXIT_BAD_INPUT;
+}
+
+// The vessel classes of the root a page may create: the class files at the
+// top of Config/ that name a module.
+std::set<std::string> RootClasses(const std::string &root) {
+    std::set<std::string> out;
+    std::error_code ec;
+    std::string config = RootFileNoCase(root, "Config");
+    if (config.empty()) return out;
+    for (fs::directory_iterator it(config, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".cfg") continue;
+        std::string cls = it->path().stem().string();
+        if (!ClassModule(root, cls).empty()) out.insert(cls);
+    }
+    return out;
+}
+
+std::string ShelterStateWord(const ShelterState &s) {
+    if (s.destroyed) return "destroyed";
+    if (s.cryoActive) return "asleep";
+    if (s.inflateLevel < 1) {
+        char buf[40];
+        snprintf(buf, sizeof buf, "inflating %.0f%%", (s.inflateLevel > 0 ? s.inflateLevel : 0) * 100);
+        return buf;
+    }
+    return "inflated";
+}
+
+// The world after a step as the page draws it.
+std::string WorldJson(Run &run, const std::vector<VesselView> &views, const KobaSimOptions &opt,
+                      const PageCommandRules &rules, long applied) {
+    json j;
+    j["classes"] = rules.classes;
+    j["t"] = sim::SimTime();
+    j["accel"] = oapiGetTimeAcceleration();
+    j["dt"] = opt.dt;
+    j["applied"] = applied;
+    OBJHANDLE focus = sim::Focus();
+    HostVesselData *rec = focus ? sim::Record(focus) : nullptr;
+    j["focus"] = rec ? Cp1252ToUtf8(rec->name) : std::string();
+    std::string svg = run.FrameSvg();
+    if (svg.compare(0, 5, "<?xml") == 0) svg.erase(0, svg.find("<svg"));
+    j["hud"] = svg;
+    if (sim::InputBoxOpen()) {
+        HostVesselData *box = sim::Record(sim::InputBoxVessel());
+        j["inputbox"] = {{"title", Cp1252ToUtf8(sim::InputBoxTitle())},
+                         {"vessel", box ? Cp1252ToUtf8(box->name) : std::string()}};
+    } else {
+        j["inputbox"] = nullptr;
+    }
+    json vessels = json::array();
+    for (const VesselView &v : views) {
+        json o = {{"name", Cp1252ToUtf8(v.name)}, {"class", Cp1252ToUtf8(v.className)}, {"focus", v.focus},
+                  {"shelter", v.shelter}};
+        if (v.shelter && v.state.known) {
+            o["state"] = ShelterStateWord(v.state);
+            o["oxygen"] = v.state.o2Level;
+            o["aboard"] = v.state.aboard;
+            o["alive"] = v.state.alive;
+        }
+        vessels.push_back(o);
+    }
+    j["vessels"] = vessels;
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+class Recording {
+public:
+    bool Open(const std::string &path, const KobaSimOptions &opt) {
+        f_ = fopen(path.c_str(), "wb");
+        if (!f_) return false;
+        fprintf(f_, "# A live session of koba-sim serve: %s, --dt %s, --seed %u, --hud-size %dx%d.\n",
+                opt.scenario.c_str(), TimelineTimeText(opt.dt).c_str(), opt.seed, opt.hudWidth, opt.hudHeight);
+        fprintf(f_, "# Each page action at the simulated time it was applied at.\n");
+        fflush(f_);
+        return true;
+    }
+    void Event(double time, const std::string &line) {
+        if (!f_) return;
+        fprintf(f_, "%s %s\n", TimelineTimeText(time).c_str(), line.c_str());
+        fflush(f_);  // a session killed hard keeps what it had
+    }
+    // The line that plays the session back.
+    void Close(const KobaSimOptions &opt, const std::string &path, double end) {
+        if (!f_) return;
+        fprintf(f_, "# The session ended at %s s: koba-sim run \"%s\" --timeline \"%s\" --until %s --dt %s --seed %u",
+                TimelineTimeText(end).c_str(), opt.scenario.c_str(), path.c_str(), TimelineTimeText(end).c_str(),
+                TimelineTimeText(opt.dt).c_str(), opt.seed);
+        if (opt.hudWidth != 1024 || opt.hudHeight != 768) fprintf(f_, " --hud-size %dx%d", opt.hudWidth, opt.hudHeight);
+        if (!opt.root.empty()) fprintf(f_, " --root \"%s\"", opt.root.c_str());
+        if (opt.plainUnknown) fprintf(f_, " --plain-unknown");
+        fprintf(f_, "\n");
+        fclose(f_);
+        f_ = nullptr;
+    }
+
+private:
+    FILE *f_ = nullptr;
+};
+
+}  // namespace
+
+int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths, const sim::LoadOptions &load) {
+    PageCommandRules rules;
+    rules.classes = RootClasses(paths.root);
+    rules.saveFolder = paths.out;
+    LiveSession session;
+    LiveServer server(session, rules);
+    std::string err;
+    if (!server.Bind(opt.listen, opt.port, err)) return Bad("--listen/--port: " + err);
+    Recording recording;
+    if (!paths.record.empty() && !recording.Open(paths.record, opt))
+        return Bad(opt.record + ": expected a file that can be written");
+
+    // The transcript goes to standard output, as a run prints it, and to the page.
+    Run run(opt, "page", paths.root);
+    run.TakeTranscript(false);
+    run.transcriptListener = [&session](const std::string &line) { session.AddStoryLine(Cp1252ToUtf8(line)); };
+    if (!sim::LoadScenario(paths.scenario, load)) {
+        fflush(stdout);
+        fprintf(stderr, "koba-sim: %s\n", sim::LastError().c_str());
+        return EXIT_EVENT_FAILED;
+    }
+    fflush(stdout);
+    for (const std::string &w : sim::LoadWarnings()) fprintf(stderr, "koba-sim: warning: %s\n", w.c_str());
+    run.Begin();
+
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    server.Start();
+    const std::string shown = opt.listen.find(':') != std::string::npos ? "[" + opt.listen + "]" : opt.listen;
+    fprintf(stderr, "koba-sim: playing %s live at http://%s:%d/ (Ctrl-C ends)\n", opt.scenario.c_str(),
+            shown.c_str(), server.Port());
+    fflush(stderr);
+
+    using Clock = std::chrono::steady_clock;
+    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(opt.dt));
+    long applied = 0;
+    session.Publish(WorldJson(run, run.Views(), opt, rules, applied));
+    auto next = Clock::now();
+    bool wasPaused = false;
+    for (;;) {
+        const bool stopping = g_interrupted;
+        // Ctrl-C: the commands asked for still get their step (a save completes).
+        if (stopping && !session.HasQueued()) break;
+        const bool paused = session.Paused() && !stopping;
+        if (paused) {
+            wasPaused = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        const auto now = Clock::now();
+        if (wasPaused || now - next > kMostBehind) next = now;
+        wasPaused = false;
+        if (now < next) {
+            // Short sleeps: Ctrl-C is seen at once.
+            std::this_thread::sleep_for(std::min<Clock::duration>(next - now, std::chrono::milliseconds(20)));
+            continue;
+        }
+        next += step;
+        run.Step([&] {
+            for (LiveSession::Queued &q : session.TakeQueued()) {
+                TimelineEvent e = q.command.event;
+                e.time = sim::SimTime();
+                e.line = (int)q.id;
+                LiveSession::Result r;
+                r.id = q.id;
+                r.time = e.time;
+                r.ok = run.ApplyNow(e, r.error);
+                if (r.ok) recording.Event(e.time, q.command.line);
+                applied = q.id;
+                session.PostResult(r);
+            }
+        });
+        std::vector<VesselView> views = run.Views();
+        if (const VesselView *v = PlottedShelter(views))
+            session.AddSample({sim::SimTime(), v->state.o2Level, v->state.aboard, v->state.alive});
+        session.Publish(WorldJson(run, views, opt, rules, applied));
+    }
+    const double end = sim::SimTime();
+    server.Stop();
+    recording.Close(opt, paths.record, end);
+    fflush(stdout);
+    fprintf(stderr, "koba-sim: the session ended at %.2f s%s%s\n", end, paths.record.empty() ? "" : "; recorded in ",
+            paths.record.c_str());
+    return EXIT_DONE;
+}

@@ -1,0 +1,22 @@
+// koba-sim serve: the loaded world played live for the page, in real time
+// times the time acceleration, with the same fixed step as a run; the page's
+// commands applied at step boundaries and, with --record, written as a
+// timeline that `koba-sim run` plays back to the same transcript.
+#pragma once
+
+#include <string>
+
+#include "sim/World.h"
+#include "tools/Options.h"
+
+struct ServePaths {
+    std::string scenario;  // the scenario file
+    std::string root;      // the simulator root
+    std::string out;       // the output folder: the page's saves go here
+    std::string record;    // the recording; "": none
+};
+
+// The whole session, from the checked options and paths and a world reset
+// with the scenario checked: binds the port, loads the scenario, serves until
+// Ctrl-C. Returns the exit status; a bad argument is reported as run reports it.
+int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths, const sim::LoadOptions &load);

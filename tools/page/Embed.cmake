@@ -1,0 +1,17 @@
+# Writes OUT, a C++ file holding each of FILES (paths) as a string, found by
+# its file name through PageFile(). Run as: cmake -DOUT=... -DFILES=a|b -P Embed.cmake
+set(text "// Made by tools/page/Embed.cmake from tools/page/: do not edit.\n#include \"tools/PageFiles.h\"\n\n#include <cstring>\n\nnamespace {\nstruct File { const char *name; const char *text; };\nconst File kFiles[] = {\n")
+string(REPLACE "|" ";" FILES "${FILES}")
+foreach(f ${FILES})
+  file(READ "${f}" body)
+  string(FIND "${body}" ")KOBAPAGE\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${f} holds the string delimiter )KOBAPAGE\"")
+  endif()
+  get_filename_component(name "${f}" NAME)
+  string(APPEND text "    {\"${name}\", R\"KOBAPAGE(${body})KOBAPAGE\"},\n")
+endforeach()
+string(APPEND text "};\n}  // namespace\n\nconst char *PageFile(const char *name) {\n    for (const File &f : kFiles)\n        if (strcmp(f.name, name) == 0) return f.text;\n    return \"\";\n}\n")
+file(WRITE "${OUT}.new" "${text}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUT}.new" "${OUT}")
+file(REMOVE "${OUT}.new")
