@@ -174,6 +174,7 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths, const sim:
     session.Publish(WorldJson(run, run.Views(), opt, rules, applied));
     auto next = Clock::now();
     bool wasPaused = false;
+    int status = EXIT_DONE;
     for (;;) {
         const bool stopping = g_interrupted;
         // Ctrl-C: the commands asked for still get their step (a save completes).
@@ -193,7 +194,7 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths, const sim:
             continue;
         }
         next += step;
-        run.Step([&] {
+        const bool stepped = run.Step([&] {
             for (LiveSession::Queued &q : session.TakeQueued()) {
                 TimelineEvent e = q.command.event;
                 e.time = sim::SimTime();
@@ -207,6 +208,10 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths, const sim:
                 session.PostResult(r);
             }
         });
+        if (!stepped) {
+            status = EXIT_EVENT_FAILED;  // the transcript could not be written
+            break;
+        }
         std::vector<VesselView> views = run.Views();
         if (const VesselView *v = PlottedShelter(views))
             session.AddSample({sim::SimTime(), v->state.o2Level, v->state.aboard, v->state.alive});
@@ -218,5 +223,5 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths, const sim:
     fflush(stdout);
     fprintf(stderr, "koba-sim: the session ended at %.2f s%s%s\n", end, paths.record.empty() ? "" : "; recorded in ",
             paths.record.c_str());
-    return EXIT_DONE;
+    return run.Finish(status);
 }
