@@ -4,7 +4,7 @@ TEST_BUILD ?= build-test
 WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
 
-.PHONY: demo test build build-test clean windows fuzz bench
+.PHONY: demo test build build-test clean windows fuzz bench package
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBA_TESTS=OFF
@@ -24,6 +24,10 @@ test: build-test
 # The 32-bit Windows cross-build (MinGW): DLLs and koba-sim.exe in $(WIN_BUILD).
 windows:
 	WIN_BUILD=$(WIN_BUILD) tools/windows-leg.sh build
+
+# Zips of koba-sim, its libraries and a root, for Linux and for Windows, in out/package/.
+package: build windows
+	tools/package.sh $(BUILD) $(WIN_BUILD)
 
 # Every fuzz target for FUZZ_SECONDS each (clang, libFuzzer); the corpora are
 # replayed by make test.

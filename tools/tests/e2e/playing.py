@@ -107,3 +107,29 @@ def output_folder():
 
 CASES = {f.__name__: f for f in (options_in_the_usual_forms, list_of_scenarios, names_and_the_scenarios_own_timeline,
                                  output_folder)}
+
+
+def installed_koba_sim_plays():
+    # cmake --install of this build into a folder of its own: koba-sim finds
+    # its library and the root beside it, and plays from anywhere.
+    import shutil
+    import tempfile
+    build = os.path.dirname(os.path.dirname(SIM))
+    prefix = tempfile.mkdtemp(prefix="koba-install-")
+    try:
+        p = subprocess.run(["cmake", "--install", build, "--prefix", prefix], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT)
+        check(p.returncode == 0, "cmake --install:\n" + p.stdout.decode())
+        for rel in ("bin/koba-sim", "root/Modules/TarnKoba.dll", "root/Modules/Zemo.dll", "root/Modules/Plugin/Sonex.dll",
+                    "root/Scenarios/KOBA/Burn-up.scn", "root/Scenarios/KOBA/Burn-up.tml", "README.txt"):
+            check(os.path.exists(os.path.join(prefix, rel)), "installed: %s" % rel)
+        env = dict(os.environ, LD_LIBRARY_PATH="")
+        p = subprocess.run([os.path.join(prefix, "bin", "koba-sim"), "run", "Shelter on the Moon", "--until", "1",
+                            "--out", prefix], cwd=prefix, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        check(p.returncode == 0 and b"] summary KOBA1 inflating, oxygen 100.00 %; aboard 0 (0 alive); left 0" in p.stdout,
+              "the installed koba-sim plays:\n%s\n%s" % (p.stdout[-300:], p.stderr))
+    finally:
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
+CASES["installed_koba_sim_plays"] = installed_koba_sim_plays
