@@ -21,18 +21,16 @@ std::string Trim(const std::string &s) {
     return s.substr(b, e - b);
 }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 std::vector<std::string> Words(const char *s) {
     std::vector<std::string> out;
-    std::string cur;
-    for (; *s; ++s) {
-        if (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n') {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += *s;
-        }
+    while (*s) {
+        while (IsSpace(*s)) ++s;
+        const char *start = s;
+        while (*s && !IsSpace(*s)) ++s;
+        if (s > start) out.emplace_back(start, (size_t)(s - start));
     }
-    if (!cur.empty()) out.push_back(cur);
     return out;
 }
 
@@ -70,19 +68,41 @@ bool Vector(const std::vector<std::string> &w, VECTOR3 *out) {
     return true;
 }
 
+}  // namespace
+
 // A number as saved: rounded to its printed digits first, so that a value
 // that prints as zero never comes out as "-0.000".
-std::string Fixed(double x, int digits) {
-    double scale = pow(10.0, digits);
-    double r = std::round(x * scale) / scale;
+std::string FixedDecimal(double x, int digits) {
+    static const double kScale[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    double scale = digits >= 0 && digits <= 9 ? kScale[digits] : pow(10.0, digits);
+    double units = std::round(x * scale);
+    double r = units / scale;
     if (r == 0) r = 0;
+    // r is the double nearest units / 10^digits; below 2^51 units its error
+    // is far below half a unit of the last digit, so "%.*f" of r prints the
+    // digits of units: written here without printf.
+    if (digits >= 1 && digits <= 9 && std::fabs(units) < 2251799813685248.0) {
+        unsigned long long n = (unsigned long long)std::fabs(units);
+        char buf[32];
+        int at = (int)sizeof buf;
+        for (int i = 0; i < digits; ++i, n /= 10) buf[--at] = (char)('0' + n % 10);
+        buf[--at] = '.';
+        do {
+            buf[--at] = (char)('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        if (r < 0) buf[--at] = '-';
+        return std::string(buf + at, sizeof buf - (size_t)at);
+    }
     char buf[64];
     snprintf(buf, sizeof buf, "%.*f", digits, r);
     return buf;
 }
 
+namespace {
+
 std::string Fixed3(const VECTOR3 &v, int digits) {
-    return Fixed(v.x, digits) + " " + Fixed(v.y, digits) + " " + Fixed(v.z, digits);
+    return FixedDecimal(v.x, digits) + " " + FixedDecimal(v.y, digits) + " " + FixedDecimal(v.z, digits);
 }
 
 bool AllZero(const std::string &s) {
@@ -380,8 +400,8 @@ void WriteLinesAsRead(const HostVesselData *v, FILEHANDLE scn) {
 void WriteStatusLines(const HostVesselData *v, FILEHANDLE scn) {
     if (v->landed) {
         oapiWriteScenario_string(scn, "STATUS", (std::string("Landed ") + BodyName()).c_str());
-        oapiWriteScenario_string(scn, "POS", (Fixed(v->lng / kDeg, 7) + " " + Fixed(v->lat / kDeg, 7)).c_str());
-        oapiWriteScenario_string(scn, "HEADING", Fixed(v->hdg / kDeg, 2).c_str());
+        oapiWriteScenario_string(scn, "POS", (FixedDecimal(v->lng / kDeg, 7) + " " + FixedDecimal(v->lat / kDeg, 7)).c_str());
+        oapiWriteScenario_string(scn, "HEADING", FixedDecimal(v->hdg / kDeg, 2).c_str());
     } else {
         oapiWriteScenario_string(scn, "STATUS", (std::string("Orbiting ") + BodyName()).c_str());
         oapiWriteScenario_string(scn, "RPOS", Fixed3(v->pos, 3).c_str());
@@ -406,7 +426,7 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
         for (size_t i = 0; i < v->propellants.size(); ++i) {
             const PropellantRecord &p = v->propellants[i];
             double level = p.maxMass > 0 ? p.mass / p.maxMass : 0;
-            levels += (i ? " " : "") + std::to_string(i) + ":" + Fixed(level, 6);
+            levels += (i ? " " : "") + std::to_string(i) + ":" + FixedDecimal(level, 6);
         }
         oapiWriteScenario_string(scn, "PRPLEVEL", levels.c_str());
     }
@@ -427,12 +447,15 @@ extern "C" {
 OAPIFUNC void oapiWriteScenario_string(FILEHANDLE scn, const char *item, const char *string) {
     ScenarioStream *s = Stream(scn);
     if (!s || !s->writing || !item) return;
-    std::string line = item;
+    const size_t itemLength = strlen(item), stringLength = string ? strlen(string) : 0;
+    s->lines.emplace_back();
+    std::string &line = s->lines.back();
+    line.reserve(itemLength + (string ? 1 + stringLength : 0));
+    line.append(item, itemLength);
     if (string) {
         line += ' ';
-        line += string;
+        line.append(string, stringLength);
     }
-    s->lines.push_back(line);
 }
 
 OAPIFUNC bool oapiReadScenario_nextline(FILEHANDLE scn, char *&line) {

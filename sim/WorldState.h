@@ -184,6 +184,10 @@ void MoveWorld(double dt);
 void PlaceFollowers();
 void SurfaceCoordinates(const VECTOR3 &pos, double *lng, double *lat);
 
+// x rounded to digits decimals (a save, load and save again gives the same
+// bytes) and written as "%.*f" writes it (Scenario.cpp).
+std::string FixedDecimal(double x, int digits);
+
 // Scenario parts shared with VESSEL.
 void ApplyStatus2(HostVesselData *v, const VESSELSTATUS2 &vs);
 // A version-1 status record in the form of version 2 (landed: the point below rpos).

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <sstream>
 
+#include "sim/WorldState.h"
 #include "sim/tests/Probe.h"
 
 using probe::Probe;
@@ -470,6 +474,54 @@ TEST(SimScenario, AFailedSaveLeavesTheFileThatWasThere) {
     EXPECT_EQ(0u, Slurp(path).find("BEGIN_ENVIRONMENT\n"));
     EXPECT_EQ("mine\n", Slurp(path + ".saving"));
     EXPECT_FALSE(fs::exists(path + ".saving1"));
+}
+
+}  // namespace
+
+namespace {
+
+// The saved numbers, written without printf, against what "%.*f" makes of the
+// rounded value, over the ranges the standard lines hold: surface
+// coordinates (7 decimals), headings (2), positions in metres (3), speeds (4),
+// angles (3), turn rates (4) and tank levels (6), with the halfway values
+// where rounding turns.
+std::string PrintfFixed(double x, int digits) {
+    double scale = pow(10.0, digits);
+    double r = std::round(x * scale) / scale;
+    if (r == 0) r = 0;
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.*f", digits, r);
+    return buf;
+}
+
+TEST(SimScenario, SavedNumbersAsPrintfWritesThem) {
+    struct Range {
+        int digits;
+        double limit;
+    } ranges[] = {{7, 360.0}, {2, 360.0}, {3, 1e9}, {4, 1e5}, {3, 180.0}, {4, 1e3}, {6, 1.0}, {1, 1e15}, {9, 1e6}};
+    std::mt19937_64 rng(18);
+    int differ = 0, shown = 0;
+    for (const Range &r : ranges) {
+        std::uniform_real_distribution<double> any(-r.limit, r.limit);
+        const double unit = pow(10.0, -r.digits);
+        for (int i = 0; i < 20000; ++i) {
+            double x = any(rng);
+            // x itself, and the value halfway between two printed ones near it.
+            double half = (std::floor(x / unit) + 0.5) * unit;
+            for (double v : {x, half, nextafter(half, 0.0), nextafter(half, 2 * r.limit), -half}) {
+                std::string want = PrintfFixed(v, r.digits), got = sim::FixedDecimal(v, r.digits);
+                if (want == got) continue;
+                ++differ;
+                if (shown++ < 5) ADD_FAILURE() << v << " to " << r.digits << ": " << want << " vs " << got;
+            }
+        }
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {0.0, -0.0, -1e-12, 1e-12, 0.5, -0.5, 2251799813685247.0, 4.6e15, 1e300, -1e300, inf, -inf,
+                     std::numeric_limits<double>::quiet_NaN()})
+        for (int digits : {0, 1, 2, 3, 4, 6, 7, 9, 12})
+            EXPECT_EQ(PrintfFixed(v, digits), sim::FixedDecimal(v, digits)) << v << " to " << digits;
+    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace
