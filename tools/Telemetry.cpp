@@ -3,17 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <strings.h>
+
+#include "crew/CrewLine.h"
+#include "state/SaveVarRegistry.h"
 
 namespace {
 
-// The value text after a key of exactly keyLen characters and its separator.
-bool KeyValue(const std::string &line, const char *key, std::string &value) {
+// The line starts with the key and a blank or the end: no other key that
+// starts with it.
+bool KeyAlone(const char *line, const char *key) {
     size_t n = strlen(key);
-    if (line.size() < n || strncasecmp(line.c_str(), key, n) != 0) return false;
-    if (line.size() > n && line[n] != ' ' && line[n] != '\t') return false;
-    value = line.size() > n ? line.substr(n + 1) : std::string();
-    return true;
+    return strncasecmp(line, key, n) == 0 && (!line[n] || line[n] == ' ' || line[n] == '\t');
 }
 
 std::string CsvField(const std::string &s) {
@@ -37,58 +39,39 @@ std::string Fixed(double v, int decimals) {
 
 ShelterState ShelterStateFromLines(const std::vector<std::string> &lines) {
     ShelterState st;
+    // The module's own readers: its saved variables as it registers them
+    // (vessel/SetupVessel.cpp), its crew lines as the roster reads them.
+    std::unique_ptr<SaveVarRegistry> vars(new SaveVarRegistry());
+    vars->Clear();
+    vars->RegisterNamed("O2_TANK", &st.o2Level);
+    vars->RegisterDouble(0, &st.inflateLevel);
+    vars->RegisterInt(1, &st.cryoActive);
+    vars->RegisterInt(2, &st.destroyed);
+    std::vector<char> line;
+    char word[CREW_LINE_WORD_CHARS + 1];
     for (const std::string &raw : lines) {
         size_t b = raw.find_first_not_of(" \t");
         if (b == std::string::npos) continue;
-        std::string line = raw.substr(b);
-        std::string v;
-        if (KeyValue(line, "O2_TANK", v)) {
-            st.o2Level = strtod(v.c_str(), nullptr);
-            st.known = true;
-        } else if (line.size() >= 9 && strncasecmp(line.c_str(), "SAVEVAR", 7) == 0) {
-            // Items "INDEX<0xA7>VALUE," one after the other.
-            std::string items = line.substr(9);
-            size_t p = 0;
-            while (p < items.size()) {
-                size_t comma = items.find(',', p);
-                std::string item = items.substr(p, comma == std::string::npos ? std::string::npos : comma - p);
-                size_t mark = item.find('\xA7');
-                if (mark == std::string::npos) break;
-                int index = atoi(item.c_str());
-                const char *value = item.c_str() + mark + 1;
-                if (index == 0) st.inflateLevel = strtod(value, nullptr);
-                if (index == 1) st.cryoActive = atoi(value);
-                if (index == 2) st.destroyed = atoi(value);
-                if (comma == std::string::npos) break;
-                p = comma + 1;
-            }
-        } else if (KeyValue(line, "ZEMOCREW", v)) {
-            // CODE-NAME-AGE-PULSE-WEIGHT; the name has no '-' (only letters,
-            // digits and '_'), the code none either.
-            size_t b2 = v.find_first_not_of(" \t");
-            if (b2 == std::string::npos) continue;
-            std::string word = v.substr(b2, v.find_first_of(" \t", b2) - b2);
-            size_t d[4];
-            size_t from = 0;
-            bool ok = true;
-            for (int k = 0; k < 4; k++) {
-                d[k] = word.find('-', from);
-                if (d[k] == std::string::npos) {
-                    ok = false;
-                    break;
-                }
-                from = d[k] + 1;
-            }
+        line.assign(raw.begin() + (long)b, raw.end());
+        line.push_back('\0');
+        if (IsExactCrewLine(line.data()) && CrewLineWord(line.data(), word)) {
+            if (!word[0]) continue;
             st.aboard++;
-            if (!ok) continue;
+            CrewLineFields f;
+            ReadCrewFields(word, &f);
+            if (f.dashes < 4) continue;
             CrewRecord c;
-            c.code = word.substr(0, d[0]);
-            c.name = word.substr(d[0] + 1, d[1] - d[0] - 1);
-            c.age = atoi(word.c_str() + d[1] + 1);
-            c.pulse = atoi(word.c_str() + d[2] + 1);
-            c.weight = atoi(word.c_str() + d[3] + 1);
+            c.code = f.code;
+            c.name = f.name;
+            c.age = f.age;
+            c.pulse = f.pulse;
+            c.weight = f.weight;
             if (c.alive()) st.alive++;
             st.crew.push_back(c);
+        } else if (strncasecmp(line.data(), "SAVEVAR", 7) == 0) {
+            vars->ParseScenarioLine(line.data());
+        } else if (KeyAlone(line.data(), "O2_TANK") && vars->ParseScenarioLine(line.data())) {
+            st.known = true;
         }
     }
     return st;

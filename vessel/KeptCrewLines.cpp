@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "crew/CrewLine.h"
 
-const char CREW_KEY[] = "ZEMOCREW";
-const int KEY_CHARS = 8;
+namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -14,9 +13,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 int KeptCrewLines::Keep(const char *line) {
     if (!line || count >= KEPT_CREW_LINES) return 0;
-    if (strlen(line) < (size_t)KEY_CHARS || KOBA_STRNICMP(line, CREW_KEY, KEY_CHARS) != 0) return 0;
-    const char *p = line + KEY_CHARS;
-    if (*p && !IsBlank(*p)) return 0;  // another key that starts with ours
+    if (!IsExactCrewLine(line)) return 0;
+    const char *p = line + CREW_LINE_KEY_CHARS;
     while (*p && IsBlank(*p)) p++;
     size_t n = strlen(p);
     while (n > 0 && IsBlank(p[n - 1])) n--;
@@ -29,7 +27,7 @@ int KeptCrewLines::Keep(const char *line) {
 
 void KeptCrewLines::Write(FILEHANDLE scn) const {
     if (!scn) return;
-    for (int i = 0; i < count; i++) oapiWriteScenario_string(scn, CREW_KEY, values[i]);
+    for (int i = 0; i < count; i++) oapiWriteScenario_string(scn, CREW_LINE_KEY, values[i]);
 }
 
 void KeptCrewLines::Explain(int crewStartResult) const {

@@ -4,13 +4,13 @@
 // vanish at the next save: their lines are kept as read and written back.
 #pragma once
 
+#include "crew/CrewLine.h"
 #include "host/Host.h"
 
 // As many people as the shelter seats; a working crew system takes no more.
 const int KEPT_CREW_LINES = 4;
-// A value word longer than the crew reader takes (399 characters) would be
-// refused by it anyway.
-const int KEPT_CREW_VALUE_SIZE = 400;
+// A value word longer than the crew reader takes would be refused by it anyway.
+const int KEPT_CREW_VALUE_SIZE = CREW_LINE_WORD_CHARS + 1;
 
 class KeptCrewLines {
 public:
