@@ -195,6 +195,8 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths, const sim:
         }
         next += step;
         const bool stepped = run.Step([&] {
+            // A step that began as the page paused applies nothing more.
+            if (session.Paused() && !g_interrupted) return;
             for (LiveSession::Queued &q : session.TakeQueued()) {
                 TimelineEvent e = q.command.event;
                 e.time = sim::SimTime();

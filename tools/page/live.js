@@ -10,7 +10,9 @@
     drawn: [],          // [applied command id, time drawn] of recent frames
     latencies: [],      // key press to the first frame drawn after its step, ms
     errors: [],         // every error shown
+    hudLog: [],         // [simulated time, text] of each HUD text when it appears
   };
+  let hudShown = new Set();
   const drawTimes = [];
 
   function showError(text) {
@@ -167,6 +169,10 @@
     koba.world = w;
     koba.paused = m.paused;
     $('hud').innerHTML = w.hud;
+    const texts = new Set(Array.from($('hud').querySelectorAll('text'), e => e.textContent));
+    for (const text of texts) if (!hudShown.has(text)) koba.hudLog.push([w.t, text]);
+    if (koba.hudLog.length > 5000) koba.hudLog.splice(0, koba.hudLog.length - 5000);
+    hudShown = texts;
     const now = performance.now();
     koba.frames++;
     drawTimes.push(now);
@@ -195,6 +201,7 @@
       pending.delete(r.id);
       if (!r.ok) showError(r.error);
     }
+    $('refused').hidden = !m.refusals;
     $('refused').textContent = m.refusals ? 'Refused requests: ' + m.refusals + '; the latest: ' +
                                             m.refused[m.refused.length - 1] : '';
   }

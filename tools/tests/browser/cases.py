@@ -1,0 +1,345 @@
+#!/usr/bin/env python3
+"""Browser tests of koba-sim serve and of the run report: a real headless
+Chromium plays the page as a user does. One case a CTest test:
+cases.py CASE with KOBA_SIM and KOBA_ROOT set (see livepage.py).
+"""
+import http.server
+import os
+import re
+import subprocess
+import sys
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from livepage import SIM, Serve, Work, check, chromium, main, wait_for  # noqa: E402
+
+DEMO = "Rescue on the Moon"
+
+
+# ---- what the page shows
+def world(d):
+    return d.execute_script("return window.koba && window.koba.world")
+
+
+def hud_texts(d):
+    return d.execute_script("return Array.from(document.querySelectorAll('#hud text'), e => e.textContent)")
+
+
+def hud_log(d):
+    """Every HUD text the page drew, with the simulated time it appeared at."""
+    return d.execute_script("return window.koba.hudLog")
+
+
+def vessel(d, name):
+    w = world(d)
+    for v in (w or {}).get("vessels", []):
+        if v["name"] == name:
+            return v
+    return None
+
+
+def shown_after(d, text, t):
+    return any(at >= t and text in x for at, x in hud_log(d))
+
+
+def send(d, command):
+    """A command as the page sends it: {status, body}."""
+    return d.execute_async_script(
+        "const done = arguments[arguments.length - 1]; window.koba.send(arguments[0]).then(done);", command)
+
+
+def submit(d, cmd, **fields):
+    """Fills the world form of cmd and submits it, as a user does."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import Select
+    form = d.find_element(By.CSS_SELECTOR, "#world form[data-cmd='%s']" % cmd)
+    for name, value in fields.items():
+        el = form.find_element(By.NAME, name)
+        if el.tag_name == "select":
+            wait_for("%s in the %s list" % (value, name),
+                     lambda: value in [o.get_attribute("value") for o in Select(el).options])
+            Select(el).select_by_value(value)
+        else:
+            el.clear()
+            el.send_keys(str(value))
+    before = len(d.execute_script("return window.koba.errors"))
+    form.find_element(By.TAG_NAME, "button").click()
+    return before
+
+
+def no_new_error(d, before):
+    errors = d.execute_script("return window.koba.errors")
+    check(len(errors) == before, "no error on the page: %r" % errors[before:])
+
+
+def press(d, key, shift=False):
+    """A key on the keyboard, with the page (not a field) focused."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    d.execute_script("document.activeElement && document.activeElement.blur()")
+    a = ActionChains(d)
+    if shift:
+        a.key_down(Keys.SHIFT)
+    a.send_keys(key)
+    if shift:
+        a.key_up(Keys.SHIFT)
+    a.perform()
+
+
+def click_key(d, key):
+    from selenium.webdriver.common.by import By
+    d.find_element(By.CSS_SELECTOR, "button[data-key='%s']" % key).click()
+
+
+def answer_box(d, title, text):
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    wait_for("the input box '%s'" % title,
+             lambda: title in d.find_element(By.ID, "inputbox-title").text
+             and d.find_element(By.ID, "inputbox").is_displayed())
+    field = d.find_element(By.ID, "inputbox-text")
+    field.send_keys(text)
+    field.send_keys(Keys.ENTER)
+
+
+def replay(work, serve, scenario):
+    """Plays the recording headless with koba-sim run, up to where the session ended."""
+    rec = work.path("out", "session.tml")
+    with open(rec, encoding="utf-8") as f:
+        text = f.read()
+    m = re.search(r"--until (\S+) --dt (\S+) --seed (\S+)", text.splitlines()[-1])
+    check(m, "the recording ends with the command that plays it back:\n" + text)
+    p = subprocess.run([SIM, "run", scenario, "--root", work.root, "--timeline", rec, "--until", m.group(1),
+                        "--dt", m.group(2), "--seed", m.group(3), "--out", work.path("replay")],
+                       cwd=work.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    check(p.returncode == 0, "the replay runs: %s" % p.stderr.decode())
+    return text, p.stdout
+
+
+def play_demo_by_hand(work):
+    # The demo, played by hand at 10x (0.5 s of simulated time a step): the
+    # shelter inflates in 20 s; walkers 10 m out walk in within about 7 s.
+    serve = Serve(work, DEMO, "--record", "session.tml")
+    d = chromium(work)
+    try:
+        d.get(serve.url)
+        wait_for("the first picture of the world", lambda: world(d))
+        check("KOBA INFLATING PLEASE WAIT" in " ".join(hud_texts(d)) or vessel(d, "KOBA1")["state"].startswith("inflating"),
+              "it starts folded and inflating: %r" % hud_texts(d))
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import Select
+        Select(d.find_element(By.ID, "accel")).select_by_value("10")
+        wait_for("10x", lambda: world(d)["accel"] == 10)
+
+        wait_for("the inflated shelter", lambda: vessel(d, "KOBA1")["state"] == "inflated", timeout=120)
+        check(any("KOBA INFLATING PLEASE WAIT" in x for _, x in hud_log(d)), "the page showed it inflating")
+        wait_for("the ingress page", lambda: "INGRESS CREW TO RESCUE" in " ".join(hud_texts(d)))
+
+        # Three walkers, each from the form; each is in the list as it walks.
+        for name, age, pulse, weight in (("Bob", 35, 70, 80), ("Carla", 29, 72, 62), ("Dan", 51, 66, 85)):
+            t = world(d)["t"]
+            before = submit(d, "walker", name=name, age=age, pulse=pulse, weight=weight, vessel="KOBA1")
+            wait_for("%s walking in" % name, lambda: vessel(d, "ZEmo_" + name) or shown_after(d, name, t))
+            no_new_error(d, before)
+        wait_for("three aboard", lambda: vessel(d, "KOBA1")["aboard"] == 3, timeout=120)
+        for name, age in (("Bob", 35), ("Carla", 29), ("Dan", 51)):
+            check(any('"%s" aged %d entered into KOBA' % (name, age) in x for _, x in hud_log(d)),
+                  "the HUD said %s entered" % name)
+        wait_for("the status page", lambda: "3 crews aboard" in hud_texts(d))
+
+        # M on the keyboard, then the three boxes answered in the text field.
+        t = world(d)["t"]
+        press(d, "m")
+        answer_box(d, "Enter new crew's name", "Ann Lee")
+        answer_box(d, "Enter crew's age", "42")
+        answer_box(d, "Enter function", "Capt")
+        wait_for("four aboard", lambda: vessel(d, "KOBA1")["aboard"] == 4)
+        wait_for("the HUD's word on Ann Lee", lambda: shown_after(d, 'Crew "Ann Lee" aged 42 added to KOBA', t))
+        wait_for("4 crews on the HUD", lambda: "4 crews aboard" in hud_texts(d))
+        # Four people for a minute or so use about 0.02 % of a tank that
+        # lasts one person 17 days (100 % / 17 days = 0.00007 % a second each).
+        check(any(re.fullmatch(r"Oxygen tank level: (100\.00|99\.9\d)%", x) for x in hud_texts(d)),
+              "a tank still about full: %r" % hud_texts(d))
+        d.save_screenshot(work.path("live-page.png"))
+        shot = os.environ.get("KOBA_SCREENSHOT")
+        if shot:
+            d.save_screenshot(shot)
+
+        # Shift held makes 5 do nothing; 5 alone starts the sleep.
+        t = world(d)["t"]
+        press(d, "5", shift=True)
+        wait_for("the shifted key in the story", lambda: "key KOBA1 5 shift" in story(d))
+        check(vessel(d, "KOBA1")["state"] == "inflated", "Shift+5 starts no sleep")
+        click_key(d, "5")
+        wait_for("the crew asleep", lambda: vessel(d, "KOBA1")["state"] == "asleep")
+        wait_for("the cryogenic page", lambda: "CRYOGENIC IN FUNCTION!" in hud_texts(d))
+
+        # The rescue ship beside the shelter, docked: the crew wake.
+        before = submit(d, "create", name="Rescue1", **{"class": "RescueShip"}, near="KOBA1", x=0, y=0, z=25)
+        wait_for("Rescue1 in the list", lambda: vessel(d, "Rescue1"))
+        no_new_error(d, before)
+        before = submit(d, "dock", vessel="Rescue1", to="KOBA1")
+        wait_for("the crew awake", lambda: vessel(d, "KOBA1")["state"] == "inflated")
+        no_new_error(d, before)
+
+        # E four times: one after the other they go over to the ship.
+        for left in (3, 2, 1, 0):
+            t = world(d)["t"]
+            click_key(d, "E")
+            wait_for("%d left aboard" % left, lambda: vessel(d, "KOBA1")["aboard"] == left)
+            if left:
+                wait_for("the transfer on the HUD", lambda: shown_after(d, "Transfer to docked ship Ok", t))
+        wait_for("the ingress page again", lambda: "INGRESS CREW TO RESCUE" in " ".join(hud_texts(d)))
+
+        # Pause holds the world still: a key waits for its step, which comes
+        # with resume.
+        d.find_element(By.ID, "pause").click()
+        wait_for("paused", lambda: d.execute_script("return window.koba.paused"))
+        r = send(d, {"cmd": "key", "vessel": "KOBA1", "key": "S"})
+        check(r["status"] == 202 and r["body"].get("queued"), "a key while paused waits: %r" % r)
+        t = world(d)["t"]
+        check("key KOBA1 S" not in story(d), "not yet applied")
+        d.find_element(By.ID, "pause").click()
+        wait_for("running again", lambda: world(d)["t"] > t)
+        wait_for("S taken", lambda: "key KOBA1 S taken" in story(d))
+
+        page_story = story(d)
+        plot_paths = d.execute_script("return document.querySelectorAll('#plot path').length")
+        check(plot_paths == 3, "the plot draws oxygen, aboard and alive: %d lines" % plot_paths)
+    finally:
+        d.quit()
+        status = serve.stop()
+    check(status == 0, "serve ends with status 0 on Ctrl-C: %d\n%s" % (status, serve.stderr()))
+    live = serve.transcript()
+    check(b'input KOBA1 "Ann Lee" accepted' in live and b'left KOBA1 "Ann Lee" to Rescue1' in live,
+          "the live transcript tells the rescue")
+    for line in ('input KOBA1 "Ann Lee" accepted', "sleep KOBA1", "wake KOBA1"):
+        check(line in page_story, "the page's story has '%s'" % line)
+    recording, replayed = replay(work, serve, DEMO)
+    for event in ("walker Bob 35 70 80 to KOBA1", "key KOBA1 M", "type Ann Lee", "type 42", "type Capt",
+                  "key KOBA1 5 shift", "key KOBA1 5", "create Rescue1 RescueShip near KOBA1 0 0 25",
+                  "dock Rescue1 KOBA1", "key KOBA1 E", "key KOBA1 S", "timeaccel 10"):
+        check(re.search(r"^\d+(\.\d+)? " + re.escape(event) + "$", recording, re.M),
+              "the recording has '%s':\n%s" % (event, recording))
+    check(replayed == live, "the replay prints the live transcript byte for byte")
+
+
+def story(d):
+    return d.execute_script("return document.getElementById('story').textContent")
+
+
+def refusals(work):
+    serve = Serve(work, DEMO, "--record", "session.tml")
+    # Another origin on this machine, as a page elsewhere would be.
+    attacker_port = []
+
+    class Attacker(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            body = ("<html><body><script>fetch('http://127.0.0.1:%d/command', {method: 'POST', mode: 'no-cors',"
+                    " headers: {'Content-Type': 'text/plain'}, body: JSON.stringify({cmd: 'key', vessel: 'KOBA1',"
+                    " key: 'M'})}).then(() => document.title = 'sent', () => document.title = 'failed');"
+                    "</script></body></html>" % serve.port).encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    httpd = http.server.HTTPServer(("127.0.0.1", 0), Attacker)
+    attacker_port.append(httpd.server_address[1])
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    d = chromium(work, resolver_rules="MAP rebound.example 127.0.0.1")
+    try:
+        from selenium.webdriver.common.by import By
+        # A name that resolves to this machine (DNS rebinding) is refused.
+        d.get("http://rebound.example:%d/" % serve.port)
+        body = d.find_element(By.TAG_NAME, "body").text
+        check("refused" in body and "not this machine's address" in body, "a wrong Host is refused: %r" % body)
+
+        d.get(serve.url)
+        wait_for("the page", lambda: world(d))
+        wait_for("the refusal on the page", lambda: "rebound.example" in d.find_element(By.ID, "refused").text)
+
+        # A command from another origin changes nothing.
+        d.execute_script("window.open('http://127.0.0.1:%d/', 'attacker')" % attacker_port[0])
+        wait_for("the cross-origin refusal",
+                 lambda: "a command from 'http://127.0.0.1:%d'" % attacker_port[0] in d.find_element(By.ID, "refused").text)
+        check(not world(d)["inputbox"], "the cross-origin M opened no input box")
+
+        # From the page itself: each refusal is a clear error on the page.
+        cases = [
+            ({"cmd": "type", "text": "x" * 5000}, 413, "larger than 4096 bytes"),
+            ({"cmd": "fly", "to": "Mars"}, 400, "unknown command 'fly'"),
+            ({"cmd": "key", "vessel": "KOBA1", "key": "5", "force": True}, 400, "unknown field 'force'"),
+            ({"cmd": "save", "name": "../escaped.scn"}, 400, "output folder"),
+            ({"cmd": "save", "name": "/tmp/escaped.scn"}, 400, "output folder"),
+            ({"cmd": "key", "vessel": "NOBODY", "key": "5"}, 422, "no vessel named 'NOBODY'"),
+        ]
+        for command, status, says in cases:
+            r = send(d, command)
+            check(r["status"] == status and says in r["body"]["error"], "%r: %r" % (command, r))
+            wait_for("'%s' on the page" % says, lambda: says in d.find_element(By.ID, "error").text)
+        # The same save name typed into the form.
+        submit(d, "save", name="../escaped.scn")
+        wait_for("the form's refusal", lambda: "output folder" in d.find_element(By.ID, "error").text)
+        r = d.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "fetch('/command', {method: 'POST', headers: {'Content-Type': 'application/json'}, body: '{\"cmd\":'})"
+            ".then(r => r.text().then(t => done([r.status, t])));")
+        check(r[0] == 400 and "JSON object" in r[1], "malformed JSON: %r" % r)
+        check(not world(d)["inputbox"], "nothing opened")
+    finally:
+        d.quit()
+        httpd.shutdown()
+        status = serve.stop()
+    check(status == 0, "serve ends cleanly: %d" % status)
+    for p in (work.path("escaped.scn"), "/tmp/escaped.scn", work.path("out", "..", "escaped.scn")):
+        check(not os.path.exists(p), "nothing saved outside the output folder: %s" % p)
+    with open(work.path("out", "session.tml"), encoding="utf-8") as f:
+        events = [x for x in f.read().splitlines() if x and not x.startswith("#")]
+    check(events == [], "no refused command was recorded: %r" % events)
+    check(b"inputbox" not in serve.transcript() and b"saved" not in serve.transcript(),
+          "no refused command reached the world")
+
+
+def report_offline(work):
+    # The report of the demo opens from the file, with every host name
+    # unresolvable: the slider shows the frame of its time.
+    p = subprocess.run([SIM, "run", DEMO, "--root", work.root, "--out", work.path("out"), "--report", "demo.html",
+                        "-q"], cwd=work.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    check(p.returncode == 0, "the run with a report: %s" % p.stderr.decode())
+    d = chromium(work)
+    try:
+        from selenium.webdriver.common.by import By
+        d.get("file://" + work.path("out", "demo.html"))
+        slider = d.find_element(By.ID, "slider")
+        frames = int(slider.get_attribute("max")) + 1
+        # The demo runs to 90 s: a frame at 0.05 s and at every second from 1 to 90.
+        check(frames == 91, "91 frames: %d" % frames)
+        check("0 crews aboard" in hud_texts(d), "the last frame: nobody aboard: %r" % hud_texts(d))
+
+        def show(i):
+            d.execute_script("const s = document.getElementById('slider'); s.value = arguments[0];"
+                             "s.dispatchEvent(new Event('input'));", i)
+            return hud_texts(d)
+        check("4 crews aboard" in show(42), "42 s: four aboard")
+        texts = show(46)
+        check("CRYOGENIC IN FUNCTION!" in texts, "frame 46 is the 46th second, the crew asleep: %r" % texts)
+        check("46.00 s" in d.find_element(By.ID, "when").text, "the slider says the time")
+        later = d.execute_script("return document.querySelectorAll('#story span.later').length")
+        total = d.execute_script("return document.querySelectorAll('#story span').length")
+        check(0 < later < total, "the story after 46 s is dimmed: %d of %d" % (later, total))
+        check(d.execute_script("return document.querySelectorAll('#plot path').length") == 3, "the plot")
+        logs = d.get_log("browser") if hasattr(d, "get_log") else []
+        check(not [x for x in logs if x.get("level") == "SEVERE"], "no errors in the page: %r" % logs)
+    finally:
+        d.quit()
+
+
+CASES = {f.__name__: f for f in (play_demo_by_hand, refusals, report_offline)}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES))
