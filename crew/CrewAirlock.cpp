@@ -42,9 +42,10 @@ int CrewAirlock::InitAirlock(OBJHANDLE vessel) {
 void CrewAirlock::Publish() {
     // The point carries numbers, not a position: readers decode them as
     // box, door and seats, so they go out exactly as they are.
-    VECTOR3 pos = _V(xMin, xMax, yMin);
-    VECTOR3 dir = _V(yMax, zMin, zMax);
-    VECTOR3 rot = _V(doorState, auxCount, freeSeats);
+    AirlockPointNumbers n = {xMin, xMax, yMin, yMax, zMin, zMax, (double)doorState, (double)auxCount,
+                             (double)freeSeats};
+    VECTOR3 pos, dir, rot;
+    AirlockPointVectors(n, pos, dir, rot);
     if (!attachment)
         attachment = vesselInterface->CreateAttachment(false, pos, dir, rot, ZEMO_AIRLOCK_ID, false);
     else
@@ -104,10 +105,10 @@ int ReadPublishedAirlock(VESSEL *v, unsigned long i, PublishedAirlock *out) {
     // Ids are short; a longer or unterminated one is not ours.
     if (!id || BoundedLength(id, 8) != 4 || strncmp(id, ZEMO_AIRLOCK_ID, 4) != 0) return 0;
     v->GetAttachmentParams(h, out->pos, out->dir, out->rot);
-    out->doorOpen = out->rot.x != 0.0;
-    out->centre = _V((out->pos.x + out->pos.y) / 2.0, (out->pos.z + out->dir.x) / 2.0,
-                     (out->dir.y + out->dir.z) / 2.0);
-    out->freeSeats = TruncToInt(out->rot.z);
+    const AirlockPointNumbers n = AirlockPointFromVectors(out->pos, out->dir, out->rot);
+    out->doorOpen = n.door != 0.0;
+    out->centre = _V((n.xMin + n.xMax) / 2.0, (n.yMin + n.yMax) / 2.0, (n.zMin + n.zMax) / 2.0);
+    out->freeSeats = TruncToInt(n.freeSeats);
     return 1;
 }
 

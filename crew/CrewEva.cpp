@@ -233,7 +233,8 @@ int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue
         HostRemoveFile(ZEMO_TRANSFER_FILE);
         return CREW_VESSEL_NO_INTERFACE;
     }
-    carrier->CreateAttachment(true, _V(age, pulse, weight), _V(0, 0, 0), _V(0, 0, 0), ZEMO_WALKER_ID, false);
+    carrier->CreateAttachment(true, WalkerPointPosition(age, pulse, weight), _V(0, 0, 0), _V(0, 0, 0), ZEMO_WALKER_ID,
+                              false);
     return CREW_VESSEL_TRANSFER;
 }
 

@@ -46,9 +46,10 @@ const int UNKNOWN_WEIGHT = 80;  // kg
 void ReadBody(VESSEL *v, ATTACHMENTHANDLE point, CrewAirlock *rec) {
     VECTOR3 pos, dir, rot;
     v->GetAttachmentParams(point, pos, dir, rot);
-    rec->incomingAge = TruncToInt(pos.x);
-    rec->incomingPulse = TruncToInt(pos.y);
-    rec->incomingWeight = TruncToInt(pos.z);
+    const WalkerPointNumbers body = WalkerPointFromPosition(pos);
+    rec->incomingAge = TruncToInt(body.age);
+    rec->incomingPulse = TruncToInt(body.pulse);
+    rec->incomingWeight = TruncToInt(body.weight);
 }
 
 // An accepted arrival: deleted at once when the record is set to, else kept
@@ -146,8 +147,8 @@ int LookAt(Scan &scan, OBJHANDLE h, VESSEL *v) {
     const VECTOR3 &lSelf = scan.lSelf;
     VECTOR3 d = _V(lWalker.x - lSelf.x, lWalker.y - lSelf.y, lWalker.z - lSelf.z);
     // Strictly inside: a walker on a face of the box is still outside.
-    bool inside = rec.xMin < d.x && d.x < rec.xMax && rec.yMin < d.y && d.y < rec.yMax && rec.zMin < d.z &&
-                  d.z < rec.zMax;
+    const AirlockPointNumbers box = {rec.xMin, rec.xMax, rec.yMin, rec.yMax, rec.zMin, rec.zMax, 0, 0, 0};
+    bool inside = InsideAirlockBox(box, d);
     if (!inside) return INCOMING_NONE;
     HoldWalker(scan);
     TakeArrival(rec, h);

@@ -83,5 +83,48 @@ static_assert(offsetof(TransferRecord, weight) == 92, "TransferRecord layout");
 static_assert(offsetof(TransferRecord, reserved2) == 100, "TransferRecord layout");
 static_assert(sizeof(TransferRecord) == 104, "TransferRecord layout");
 
+// The "ZEmo" point a crew-carrying vessel publishes: a parent-side
+// attachment whose three vectors carry nine numbers, not a position:
+//   pos = (xMin, xMax, yMin), dir = (yMax, zMin, zMax), rot = (door, aux, freeSeats)
+// the entry box in that vessel's own frame, the door (open when not 0), the
+// auxiliary count and the free seats. Each reader turns door and seats into
+// its own types.
+struct AirlockPointNumbers {
+    double xMin, xMax, yMin, yMax, zMin, zMax;  // m, the vessel's frame
+    double door;                                // open when not 0
+    double aux;
+    double freeSeats;
+};
+
+inline void AirlockPointVectors(const AirlockPointNumbers &n, VECTOR3 &pos, VECTOR3 &dir, VECTOR3 &rot) {
+    pos = _V(n.xMin, n.xMax, n.yMin);
+    dir = _V(n.yMax, n.zMin, n.zMax);
+    rot = _V(n.door, n.aux, n.freeSeats);
+}
+
+inline AirlockPointNumbers AirlockPointFromVectors(const VECTOR3 &pos, const VECTOR3 &dir, const VECTOR3 &rot) {
+    AirlockPointNumbers n = {pos.x, pos.y, pos.z, dir.x, dir.y, dir.z, rot.x, rot.y, rot.z};
+    return n;
+}
+
+// Strictly inside the box: a point on a face is outside.
+inline bool InsideAirlockBox(const AirlockPointNumbers &b, const VECTOR3 &p) {
+    return b.xMin < p.x && p.x < b.xMax && b.yMin < p.y && p.y < b.yMax && b.zMin < p.z && p.z < b.zMax;
+}
+
+// The "Z-Em" point of a walker or carrier, its last child-side attachment:
+// the position carries the person's age (years), pulse (beats per minute)
+// and weight (kg); direction and rotation are zero.
+inline VECTOR3 WalkerPointPosition(double age, double pulse, double weight) { return _V(age, pulse, weight); }
+
+struct WalkerPointNumbers {
+    double age, pulse, weight;
+};
+
+inline WalkerPointNumbers WalkerPointFromPosition(const VECTOR3 &pos) {
+    WalkerPointNumbers n = {pos.x, pos.y, pos.z};
+    return n;
+}
+
 // The add-on's export: the address of its block, valid while it is loaded.
 typedef ActionAreaBlock *(*GetActionStructureFunc)(void);

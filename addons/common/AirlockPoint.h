@@ -1,8 +1,8 @@
 // Reading another vessel's published airlock: its parent-side attachment
-// point with the id "ZEmo" carries nine numbers in its three vectors,
-//   pos = (xMin, xMax, yMin), dir = (yMax, zMin, zMax), rot = (door, aux, freeSeats),
-// the box in that vessel's own frame, the door (open when not 0) and the free
-// seats (truncated toward zero). Shared by the stand-in add-ons; header only.
+// point with the id "ZEmo" carries nine numbers in its three vectors (their
+// layout: AirlockPointNumbers in host/CrewAddon.h), here the box, the door
+// (open when not 0) and the free seats (truncated toward zero). Shared by the
+// stand-in add-ons; header only.
 #pragma once
 
 #include <cmath>
@@ -19,7 +19,8 @@ struct AirlockPoint {
     VECTOR3 Centre() const { return _V((xMin + xMax) / 2, (yMin + yMax) / 2, (zMin + zMax) / 2); }
     // Strictly inside: a point on a face is outside.
     bool Contains(const VECTOR3 &p) const {
-        return xMin < p.x && p.x < xMax && yMin < p.y && p.y < yMax && zMin < p.z && p.z < zMax;
+        const AirlockPointNumbers box = {xMin, xMax, yMin, yMax, zMin, zMax, 0, 0, 0};
+        return InsideAirlockBox(box, p);
     }
     bool CanEnter() const { return doorOpen && freeSeats >= 1; }
 };
@@ -48,7 +49,8 @@ inline bool ReadAirlockPoint(VESSEL *v, AirlockPoint &out, bool preferOpen = fal
         if (!AirlockIdIs(v, a, ZEMO_AIRLOCK_ID)) continue;
         VECTOR3 pos, dir, rot;
         v->GetAttachmentParams(a, pos, dir, rot);
-        AirlockPoint p = {pos.x, pos.y, pos.z, dir.x, dir.y, dir.z, rot.x != 0, AirlockSeats(rot.z)};
+        const AirlockPointNumbers n = AirlockPointFromVectors(pos, dir, rot);
+        AirlockPoint p = {n.xMin, n.xMax, n.yMin, n.yMax, n.zMin, n.zMax, n.door != 0, AirlockSeats(n.freeSeats)};
         if (!found) out = p;
         found = true;
         if (!preferOpen || p.doorOpen) {

@@ -138,7 +138,9 @@ void ZEmoVessel::clbkSaveState(FILEHANDLE scn) {
             VECTOR3 pos, dir, rot;
             GetAttachmentParams(last, pos, dir, rot);
             char buf[160];
-            std::snprintf(buf, sizeof buf, "%d %d %d", BoundedBody(pos.x), BoundedBody(pos.y), BoundedBody(pos.z));
+            const WalkerPointNumbers body = WalkerPointFromPosition(pos);
+            std::snprintf(buf, sizeof buf, "%d %d %d", BoundedBody(body.age), BoundedBody(body.pulse),
+                          BoundedBody(body.weight));
             oapiWriteScenario_string(scn, "ZEMO_CARRIER", buf);
         }
         return;
@@ -163,7 +165,8 @@ void ZEmoVessel::clbkLoadStateEx(FILEHANDLE scn, void *status) {
         if (IsCarrier() && !std::strncmp(line, "ZEMO_CARRIER ", 13) &&
             std::sscanf(line + 13, "%d %d %d", &a, &p, &w) == 3) {
             if (!carrierPoint)
-                carrierPoint = CreateAttachment(true, _V(a, p, w), _V(0, 0, 0), _V(0, 0, 0), ZEMO_WALKER_ID, false);
+                carrierPoint = CreateAttachment(true, WalkerPointPosition(a, p, w), _V(0, 0, 0), _V(0, 0, 0),
+                                                ZEMO_WALKER_ID, false);
         } else if (!std::strncmp(line, "ZEMO_BODY ", 10) && std::sscanf(line + 10, "%d %d %d", &a, &p, &w) == 3) {
             age = a;
             pulse = p;
@@ -207,7 +210,7 @@ bool ZEmoVessel::SendTo(OBJHANDLE t) {
 
 void ZEmoVessel::ShowWalkerPoint(bool show) {
     if (show) {
-        VECTOR3 pos = _V(age, pulse, weight), zero = _V(0, 0, 0);
+        VECTOR3 pos = WalkerPointPosition(age, pulse, weight), zero = _V(0, 0, 0);
         if (zem)
             SetAttachmentParams(zem, pos, zero, zero);
         else

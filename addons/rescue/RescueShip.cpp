@@ -106,9 +106,10 @@ bool RescueShip::TakeInCarrier(OBJHANDLE carrier, VESSEL *c) {
         // "Z-Em" point carries.
         unsigned long n = c->AttachmentCount(true);
         ATTACHMENTHANDLE last = c->GetAttachmentHandle(true, n - 1);
-        VECTOR3 pos = _V(41, 60, 80), dir, rot;
+        VECTOR3 pos = WalkerPointPosition(41, 60, 80), dir, rot;
         if (AirlockIdIs(c, last, ZEMO_WALKER_ID)) c->GetAttachmentParams(last, pos, dir, rot);
-        added = AddMember(GetName(), BoundedInt(pos.x), BoundedInt(pos.y), BoundedInt(pos.z));
+        const WalkerPointNumbers body = WalkerPointFromPosition(pos);
+        added = AddMember(GetName(), BoundedInt(body.age), BoundedInt(body.pulse), BoundedInt(body.weight));
     }
     if (!added) return false;
     HostRemoveFile(ZEMO_TRANSFER_FILE);
@@ -237,7 +238,7 @@ int RescueShip::SendFirstMember() {
         HostRemoveFile(ZEMO_TRANSFER_FILE);
         return RESCUE_FAILED;
     }
-    cv->CreateAttachment(true, _V(who.age, who.pulse, who.weight), _V(0, 0, 0), _V(0, 0, 0), ZEMO_WALKER_ID,
+    cv->CreateAttachment(true, WalkerPointPosition(who.age, who.pulse, who.weight), _V(0, 0, 0), _V(0, 0, 0), ZEMO_WALKER_ID,
                          false);
     RemoveFirst();
     return RESCUE_SENT;

@@ -102,7 +102,7 @@ OBJHANDLE MakeZemo(const std::string &name, VECTOR3 globalPos, bool walkerPoint,
     r->rot = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     r->landed = false;
     if (walkerPoint)
-        sim::Interface(h)->CreateAttachment(true, _V(age, pulse, weight), _V(0, 0, 0), _V(0, 0, 0), "Z-Em",
-                                            false);
+        sim::Interface(h)->CreateAttachment(true, WalkerPointPosition(age, pulse, weight), _V(0, 0, 0), _V(0, 0, 0),
+                                            ZEMO_WALKER_ID, false);
     return h;
 }
