@@ -7,9 +7,11 @@
 #   VALGRIND_BUILD  build folder (default build-valgrind)
 #   VALGRIND_JOBS   parallel tests and build jobs (default 8)
 #   VALGRIND_TESTS  a regular expression: only the tests it matches
-# Then koba-sim plays every bundled scenario with its timeline for a simulated
-# minute under memcheck (the end-to-end tests run it from a script, which
-# memcheck does not follow).
+# Then koba-sim plays every bundled scenario with its timeline to the
+# timeline's end (the time its `end` line gives, as a user's run does), in
+# the root its description names (`--root build/root-crew-missing`), under
+# memcheck (the end-to-end tests run it from a script, which memcheck does
+# not follow).
 #   VALGRIND_SKIP   a regular expression of tests not run under memcheck;
 #                   by default the one that replaces the allocator (memcheck
 #                   puts its own allocator in place of the test's)
@@ -101,10 +103,13 @@ sim_rc=0
 if [ -z "$filter" ]; then
   for scn in "$build"/root/Scenarios/KOBA/*.scn; do
     name=$(basename "$scn" .scn)
+    variant=$(grep -o -m1 -- '--root [^ )]*' "$scn" | sed 's#.*/##' || true)
+    [ -n "$variant" ] || variant=root
     root=$(mktemp -d)
-    cp -r "$build/root/." "$root/"
+    cp -r "$build/$variant/." "$root/"
     log="$build/valgrind-logs/koba-sim-${name// /_}.log"
-    args=(run "$root/Scenarios/KOBA/$name.scn" --root "$root" --until 60 --quiet)
+    # No --until: the run ends where the scenario's own timeline ends.
+    args=(run "$root/Scenarios/KOBA/$name.scn" --root "$root" --quiet --out "$root/out")
     [ -f "$root/Scenarios/KOBA/$name.tml" ] && args+=(--timeline "$root/Scenarios/KOBA/$name.tml")
     set +e
     valgrind --tool=memcheck --error-exitcode=97 --leak-check=full --errors-for-leak-kinds=definite \
@@ -118,6 +123,6 @@ if [ -z "$filter" ]; then
       *) echo "koba-sim \"$name\": FAILED (exit $rc)  $log"; sim_rc=1 ;;
     esac
   done
-  echo "memcheck: koba-sim over $(ls "$build"/root/Scenarios/KOBA/*.scn | wc -l) bundled scenarios done"
+  echo "memcheck: koba-sim over $(ls "$build"/root/Scenarios/KOBA/*.scn | wc -l) bundled scenarios, each to its end, done"
 fi
 [ "$tests_rc" -eq 0 ] && [ "$sim_rc" -eq 0 ]
