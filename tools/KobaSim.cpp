@@ -25,6 +25,7 @@
 #include "tools/Serve.h"
 #endif
 #include "tools/Timeline.h"
+#include "tools/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
@@ -115,8 +116,13 @@ bool CopyToStdout(const std::string &path) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Paths are UTF-8 from here on, also where the system's code page cannot
+    // spell them (a scenario named in any script, on Windows).
+    const std::vector<std::string> args = Utf8Arguments(argc, argv);
+    std::vector<const char *> argp;
+    for (const std::string &a : args) argp.push_back(a.c_str());
     KobaSimOptions opt;
-    std::string err = ParseKobaSimOptions(argc, argv, opt);
+    std::string err = ParseKobaSimOptions((int)argp.size(), argp.data(), opt);
     if (!err.empty()) return BadInput(err);
     if (opt.mode == KobaSimOptions::MODE_HELP) {
         fputs(KobaSimUsage(), stdout);
@@ -128,12 +134,12 @@ int main(int argc, char **argv) {
     }
 
     std::error_code ec;
-    const std::string cwd = fs::current_path(ec).string();
+    const std::string cwd = TextOf(fs::current_path(ec));
     std::string root = opt.root.empty() ? (fs::path(ExecutableDir(argv[0])) / ".." / "root").lexically_normal().string()
                                         : AbsoluteAgainst(cwd, opt.root);
-    if (!fs::is_directory(root, ec))
+    if (!fs::is_directory(PathOf(root), ec))
         return BadInput((opt.root.empty() ? root : opt.root) + ": expected a simulator root folder");
-    if (!fs::is_directory(fs::path(root) / "Config", ec) && RootFileNoCase(root, "Config").empty())
+    if (!fs::is_directory(PathOf(root) / "Config", ec) && RootFileNoCase(root, "Config").empty())
         return BadInput((opt.root.empty() ? root : opt.root) + ": expected a simulator root folder with Config/");
 
     if (opt.mode == KobaSimOptions::MODE_LIST) {
@@ -168,15 +174,15 @@ int main(int argc, char **argv) {
         if (timelinePath != AbsoluteAgainst(cwd, opt.timeline)) byName = true;
     } else if (!opt.noTimeline && opt.scenario != "-" && opt.mode == KobaSimOptions::MODE_RUN) {
         // The scenario's own timeline, NAME.tml beside NAME.scn.
-        fs::path sibling = fs::path(scenario).replace_extension(".tml");
+        fs::path sibling = PathOf(scenario).replace_extension(".tml");
         if (fs::is_regular_file(sibling, ec)) {
-            timelinePath = sibling.string();
+            timelinePath = TextOf(sibling);
             timelineName = timelinePath;
             byName = true;
         }
     }
     if (!timelinePath.empty()) {
-        std::ifstream in(timelinePath, std::ios::binary);
+        std::ifstream in(PathOf(timelinePath), std::ios::binary);
         if (!in) return BadInput(timelineName + ": expected a readable timeline file");
         if (!ParseTimeline(timelineName, in, events, err)) return BadInput(err);
     }
@@ -258,8 +264,8 @@ int main(int argc, char **argv) {
         // Pictures of an earlier run would mix with this run's: only koba-sim's
         // own frame names are removed, nothing else in the folder.
         std::vector<fs::path> stale;
-        for (fs::directory_iterator it(hudDir, ec), end; !ec && it != end; it.increment(ec))
-            if (IsHudFrameFileName(it->path().filename().string()) && it->is_regular_file(ec)) stale.push_back(it->path());
+        for (fs::directory_iterator it(PathOf(hudDir), ec), end; !ec && it != end; it.increment(ec))
+            if (IsHudFrameFileName(TextOf(it->path().filename())) && it->is_regular_file(ec)) stale.push_back(it->path());
         for (const fs::path &p : stale) fs::remove(p, ec);
     }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/RootFiles.h"
+#include "tools/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
@@ -299,9 +300,9 @@ std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOption
 
 std::string AbsoluteAgainst(const std::string &dir, const std::string &path) {
     if (path.empty()) return path;
-    fs::path p(path);
-    if (p.is_absolute()) return p.lexically_normal().string();
-    return (fs::path(dir) / p).lexically_normal().string();
+    fs::path p = PathOf(path);
+    if (p.is_absolute()) return TextOf(p.lexically_normal());
+    return TextOf((PathOf(dir) / p).lexically_normal());
 }
 
 namespace {
@@ -319,7 +320,7 @@ fs::path FindNoCase(const fs::path &dir, const std::string &name) {
     std::vector<std::string> hits;
     for (; it != end; it.increment(ec)) {
         if (ec) break;
-        std::string entry = it->path().filename().string();
+        std::string entry = TextOf(it->path().filename());
         if (strcasecmp(entry.c_str(), name.c_str()) == 0) hits.push_back(entry);
     }
     if (hits.empty()) return fs::path();
@@ -327,7 +328,7 @@ fs::path FindNoCase(const fs::path &dir, const std::string &name) {
     std::string best = hits[0];
     for (const std::string &h : hits)
         if (h < best) best = h;
-    return dir / best;
+    return dir / PathOf(best);
 }
 
 }  // namespace
@@ -342,42 +343,42 @@ std::string FindRootFile(const std::string &typed, const std::string &ext, const
     const char *seps = "/";
 #endif
     const bool hasFolder = typed.find_first_of(seps) != std::string::npos;
-    const bool usersOnly = fs::path(typed).is_absolute() || typed.rfind("./", 0) == 0 || typed.rfind("../", 0) == 0 ||
+    const bool usersOnly = PathOf(typed).is_absolute() || typed.rfind("./", 0) == 0 || typed.rfind("../", 0) == 0 ||
                            typed.rfind(".\\", 0) == 0 || typed.rfind("..\\", 0) == 0;
     std::vector<std::string> names = {typed};
-    if (fs::path(typed).extension() != ext) names.push_back(typed + ext);
+    if (PathOf(typed).extension() != ext) names.push_back(typed + ext);
     auto note = [&](const fs::path &dir) {
-        if (looked) looked->push_back(dir.lexically_normal().string());
+        if (looked) looked->push_back(TextOf(dir.lexically_normal()));
     };
     auto inCwd = [&]() -> std::string {
-        note(fs::path(AbsoluteAgainst(cwd, typed)).parent_path());
+        note(PathOf(AbsoluteAgainst(cwd, typed)).parent_path());
         for (const std::string &n : names) {
             std::string p = AbsoluteAgainst(cwd, n);
-            if (IsFile(p)) return p;
+            if (IsFile(PathOf(p))) return p;
         }
         return "";
     };
     if (usersOnly) return inCwd();
-    const fs::path scenarios = fs::path(root) / "Scenarios";
+    const fs::path scenarios = PathOf(root) / "Scenarios";
     if (!hasFolder) {
         const fs::path dirs[] = {scenarios, scenarios / "KOBA"};
         for (const fs::path &d : dirs) note(d);
         for (const fs::path &d : dirs)
             for (const std::string &n : names)
-                if (IsFile(d / n)) return (d / n).string();
+                if (IsFile(d / PathOf(n))) return TextOf(d / PathOf(n));
         for (const fs::path &d : dirs)
             for (const std::string &n : names) {
                 fs::path p = FindNoCase(d, n);
-                if (!p.empty() && IsFile(p)) return p.string();
+                if (!p.empty() && IsFile(p)) return TextOf(p);
             }
         return inCwd();
     }
     std::string mine = inCwd();
     if (!mine.empty()) return mine;
-    note((scenarios / fs::path(typed)).parent_path());
+    note((scenarios / PathOf(typed)).parent_path());
     for (const std::string &n : names) {
-        std::string p = RootFileNoCase(scenarios.string(), n);
-        if (!p.empty() && IsFile(p)) return p;
+        std::string p = RootFileNoCase(TextOf(scenarios), n);
+        if (!p.empty() && IsFile(PathOf(p))) return p;
     }
     return "";
 }
@@ -389,6 +390,6 @@ std::string FindScenario(const std::string &typed, const std::string &root, cons
 
 std::string OutputPath(const std::string &cwd, const std::string &outDir, const std::string &path) {
     if (path.empty() || path == "-") return path;
-    if (fs::path(path).is_absolute()) return fs::path(path).lexically_normal().string();
+    if (PathOf(path).is_absolute()) return TextOf(PathOf(path).lexically_normal());
     return AbsoluteAgainst(AbsoluteAgainst(cwd, outDir.empty() ? std::string(kDefaultOutDir) : outDir), path);
 }

@@ -1,6 +1,7 @@
 #include "tools/OutputPaths.h"
 
 #include "tools/HudRender.h"
+#include "tools/Utf8Path.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,13 +14,14 @@ namespace {
 // resolved as far as the path exists).
 std::string Canonical(const std::string &path) {
     std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::path(path), ec);
-    return ec ? fs::path(path).lexically_normal().string() : p.string();
+    fs::path p = fs::weakly_canonical(PathOf(path), ec);
+    return ec ? TextOf(PathOf(path).lexically_normal()) : TextOf(p);
 }
 
 bool SameFile(const RunPath &a, const RunPath &b) {
     std::error_code ec;
-    if (fs::exists(a.path, ec) && fs::exists(b.path, ec)) return fs::equivalent(a.path, b.path, ec);
+    if (fs::exists(PathOf(a.path), ec) && fs::exists(PathOf(b.path), ec))
+        return fs::equivalent(PathOf(a.path), PathOf(b.path), ec);
     return Canonical(a.path) == Canonical(b.path);
 }
 
@@ -28,7 +30,7 @@ std::string Got(const RunPath &p) { return "got '" + p.shown + "'"; }
 // Whether a new file can be made in the folder: one is made and removed.
 bool FolderTakesFiles(const fs::path &folder) {
     fs::path probe = folder / ".koba-sim-write-test";
-    FILE *f = fopen(probe.string().c_str(), "wb");
+    FILE *f = OpenUtf8(TextOf(probe), "wb");
     if (!f) return false;
     fclose(f);
     std::error_code ec;
@@ -52,19 +54,20 @@ std::string CheckRunPaths(const std::vector<RunPath> &inputs, const std::vector<
                 return o.what + ": expected a file of its own, " + Got(o) + ", which " + other.what + " writes too";
             // A file among the HUD pictures would be overwritten by one.
             const RunPath &file = o.folder ? other : o, &dir = o.folder ? o : other;
-            if (o.folder != other.folder && Canonical(fs::path(file.path).parent_path().string()) == Canonical(dir.path) &&
-                IsHudFrameFileName(fs::path(file.path).filename().string()))
+            if (o.folder != other.folder && Canonical(TextOf(PathOf(file.path).parent_path())) == Canonical(dir.path) &&
+                IsHudFrameFileName(TextOf(PathOf(file.path).filename())))
                 return file.what + ": expected a file of its own, " + Got(file) + ", a HUD picture of " + dir.what;
         }
     }
     std::error_code ec;
     for (const RunPath &o : outputs) {
-        if (o.folder ? fs::exists(o.path, ec) && !fs::is_directory(o.path, ec) : fs::is_directory(o.path, ec))
+        if (o.folder ? fs::exists(PathOf(o.path), ec) && !fs::is_directory(PathOf(o.path), ec)
+                     : fs::is_directory(PathOf(o.path), ec))
             return o.what + (o.folder ? ": expected a folder, got the file '" : ": expected a file, got the folder '") +
                    o.shown + "'";
     }
     for (const RunPath &o : outputs) {
-        fs::path folder = o.folder ? fs::path(o.path) : fs::path(o.path).parent_path();
+        fs::path folder = o.folder ? PathOf(o.path) : PathOf(o.path).parent_path();
         const char *kind = o.folder ? "a folder" : "a file in a folder";
         fs::create_directories(folder, ec);
         if (!fs::is_directory(folder, ec)) return o.what + ": expected " + kind + " that can be made, " + Got(o);

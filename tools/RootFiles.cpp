@@ -1,5 +1,7 @@
 #include "tools/RootFiles.h"
 
+#include "tools/Utf8Path.h"
+
 #include <filesystem>
 #include <fstream>
 #include <strings.h>
@@ -19,13 +21,13 @@ std::string RootFileNoCase(const std::string &root, const std::string &rel) {
         }
     }
     if (!part.empty()) parts.push_back(part);
-    fs::path cur(root);
+    fs::path cur = PathOf(root);
     std::error_code ec;
     if (!fs::is_directory(cur, ec)) return "";
     for (const std::string &p : parts) {
         if (p == ".." || p == ".") return "";
-        if (fs::exists(cur / p, ec)) {
-            cur /= p;
+        if (fs::exists(cur / PathOf(p), ec)) {
+            cur /= PathOf(p);
             continue;
         }
         fs::directory_iterator it(cur, ec), end;
@@ -33,19 +35,19 @@ std::string RootFileNoCase(const std::string &root, const std::string &rel) {
         std::string best;
         for (; it != end; it.increment(ec)) {
             if (ec) break;
-            std::string n = it->path().filename().string();
+            std::string n = TextOf(it->path().filename());
             if (strcasecmp(n.c_str(), p.c_str()) == 0 && (best.empty() || n < best)) best = n;
         }
         if (best.empty()) return "";
-        cur /= best;
+        cur /= PathOf(best);
     }
-    return cur.string();
+    return TextOf(cur);
 }
 
 std::string ClassModule(const std::string &root, const std::string &className) {
     std::string path = RootFileNoCase(root, "Config/" + className + ".cfg");
     if (path.empty()) return "";
-    std::ifstream in(path);
+    std::ifstream in(PathOf(path));
     std::string line;
     auto trim = [](std::string s) {
         size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");

@@ -25,6 +25,7 @@
 #include "tools/RootFiles.h"
 #include "tools/SvgToPng.h"
 #include "tools/Telemetry.h"
+#include "tools/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +57,7 @@ Run::~Run() {
 }
 
 bool Run::OpenTelemetry(const std::string &path) {
-    telemetry_ = path == "-" ? stdout : fopen(path.c_str(), "wb");
+    telemetry_ = path == "-" ? stdout : OpenUtf8(path, "wb");
     if (!telemetry_) return false;
     telemetryName_ = opt_.telemetry.empty() ? path : opt_.telemetry;
     std::string h = TelemetryHeader();
@@ -71,7 +72,7 @@ bool Run::WriteFailed(const std::string &file, const std::string &what) {
 
 // A whole file written and closed; errors of every step count.
 static bool WriteWholeFile(const std::string &path, const std::string &data) {
-    FILE *f = fopen(path.c_str(), "wb");
+    FILE *f = OpenUtf8(path, "wb");
     if (!f) return false;
     errno = 0;
     bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
@@ -339,10 +340,10 @@ bool Run::WriteFrame(double t) {
     snprintf(caption, sizeof caption, " at %.2f s", t);
     std::string svg = HudFrameSvg(frame, opt_.hudWidth, opt_.hudHeight, rec->name + caption);
     const int width = HudFrameNameWidth(opt_.until);
-    std::string path = (fs::path(hudDir) / HudFrameFileName(t, width, "svg")).string();
+    std::string path = TextOf(PathOf(hudDir) / HudFrameFileName(t, width, "svg"));
     if (!WriteWholeFile(path, svg)) return WriteFailed(path, "the HUD picture");
     if (opt_.hudFormat != "svg") {
-        std::string png = (fs::path(hudDir) / HudFrameFileName(t, width, "png")).string();
+        std::string png = TextOf(PathOf(hudDir) / HudFrameFileName(t, width, "png"));
         errno = 0;
         if (!SvgToPng(rsvgConvert, path, png)) return WriteFailed(png, "the HUD picture (rsvg-convert failed)");
         if (opt_.hudFormat == "png") {
@@ -355,7 +356,7 @@ bool Run::WriteFrame(double t) {
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     if (sim::HudFramePixels(&pixels, &w, &h)) {
-        std::string bmp = (fs::path(hudDir) / HudFrameFileName(t, width, "bmp")).string();
+        std::string bmp = TextOf(PathOf(hudDir) / HudFrameFileName(t, width, "bmp"));
         if (!WriteBmp(bmp, pixels, w, h)) return WriteFailed(bmp, "the HUD bitmap");
     }
     return true;
