@@ -161,7 +161,8 @@ play() {
     if [ "$os" = linux ]; then
         (cd "$d" && "$LINUX_BUILD/bin/koba-sim" "${a[@]}" >transcript.txt 2>stderr.txt) || rc=$?
     else
-        (cd "$d" && wine "$BIN/koba-sim.exe" "${a[@]}" >transcript.txt 2>stderr.txt) || rc=$?
+        # Wine reads the arguments in the locale's charset: UTF-8, as they are.
+        (cd "$d" && LC_ALL=C.UTF-8 wine "$BIN/koba-sim.exe" "${a[@]}" >transcript.txt 2>stderr.txt) || rc=$?
     fi
     echo "$rc" >"$d/rc"
 }
@@ -218,6 +219,13 @@ if [ -f "$moon.scn" ] && [ -d "$LINUX_BUILD/root-nosound" ]; then
     cp "$moon.scn" "$WORK/nosound.scn"
     prepare Shelter_on_the_Moon-without-sound root-nosound "$WORK/nosound.scn=scenario.scn" \
         run scenario.scn --root root --out . --seed 1 --until 5 --save saved.scn
+fi
+# A scenario whose file name is not ASCII, nor of the Windows code page:
+# koba-sim takes its arguments from the wide command line there.
+if [ -f "$moon.scn" ]; then
+    cp "$moon.scn" "$WORK/nonascii.scn"
+    prepare Shelter_named_in_two_scripts root "$WORK/nonascii.scn=Mondstation-Ü-月.scn" \
+        run ./Mondstation-Ü-月.scn --root root --out . --seed 1 --until 5 --save saved.scn
 fi
 nscenarios=${#cases[@]}
 

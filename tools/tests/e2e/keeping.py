@@ -267,7 +267,26 @@ def bytes_cannot_break_the_transcript():
                                              answers[0][1]) and answers[0][0] == 22.5, "the answer: %r" % answers)
 
 
-CASES = {f.__name__: f for f in (real_scenarios_keep_their_data, outputs_never_overwrite_inputs,
+def a_person_in_a_carrier_arrives_after_a_reload():
+    # Ann (slot 0 of KOBA1) goes over to the docked KOBA2 at 2 s; the save in
+    # that same step holds her carrier ZEmoTKOBA2. Played again from the save,
+    # KOBA2's airlock scan (at the latest 1 s + 0.25 s after the start) takes
+    # her in: by 3 s she is aboard KOBA2, and the carrier is gone.
+    r = run(["run", "Shelter to shelter", "--until", "2", "--timeline", "t.tml"],
+            files={"t.tml": "1 dock KOBA1 KOBA2\n2 key KOBA1 E\n2 save mid.scn\n"})
+    check((2.0, "ZEmoTKOBA2 ZEmo") in r.kinds("create"), "the carrier: %r" % r.kinds("create"))
+    saved = read_lines(os.path.join(r.work, "mid.scn"))
+    check("ZEmoTKOBA2:ZEmo" in saved, "the carrier is in the save")
+    r2 = run(["run", "./mid.scn", "--until", "3", "--no-timeline"], work=r.work)
+    arrived = [x for (t, x) in r2.kinds("aboard") if t <= 1.25 + 1e-6]
+    check(arrived == ['KOBA2 "Ann Lee" transferred (ZEmoTKOBA2)'], "she arrives: %r" % r2.kinds("aboard"))
+    check([x for (t, x) in r2.kinds("delete")] == ["ZEmoTKOBA2"], "the carrier is gone: %r" % r2.kinds("delete"))
+    summary = dict(x.split(" ", 1) for (t, x) in r2.kinds("summary"))
+    check(summary["KOBA2"].startswith('awake, oxygen 60.00 %; aboard 2 (2 alive): "Dan" alive, "Ann Lee" alive'),
+          "KOBA2 at the end: %r" % summary)
+
+
+CASES = {f.__name__: f for f in (a_person_in_a_carrier_arrives_after_a_reload, real_scenarios_keep_their_data, outputs_never_overwrite_inputs,
                                  a_full_disk_stops_the_run, crew_lines_without_a_crew_system,
                                  non_finite_numbers_are_refused, odd_files_and_plain_words,
                                  bytes_cannot_break_the_transcript)}
