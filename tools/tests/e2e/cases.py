@@ -198,8 +198,9 @@ def until_zero_saves_at_once():
 
 
 def user_paths_are_resolved_where_the_user_is():
-    # The simulator works in its root; the user's relative paths still mean
-    # the folder koba-sim was started in.
+    # The simulator works in its root; the user's relative input paths still
+    # mean the folder koba-sim was started in, and relative outputs go under
+    # --out, here that same folder (playing.py's output_folder has the default).
     r = run(["run", "./mine/s.scn", "--until", "1", "--save", "out/s2.scn", "--telemetry", "t/x.csv",
              "--timeline", "mine/t.tml"],
             files={"mine/s.scn": scenario([("KOBA7", "KOBA", landed())]), "mine/t.tml": "0.5 save mid.scn\n"})
