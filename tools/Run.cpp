@@ -362,6 +362,17 @@ bool Run::WriteFrame(double t) {
     return true;
 }
 
+ShelterState Run::ShelterOf(OBJHANDLE vessel) {
+    ShelterState st = ShelterStateFromLines(sim::SaveVesselLines(vessel));
+    if (crewAddon_ < 0) crewAddon_ = RootFileNoCase(root_, "Modules/Zemo.dll").empty() ? 0 : 1;
+    if (!crewAddon_) {
+        st.aboard = 0;
+        st.alive = 0;
+        st.crew.clear();
+    }
+    return st;
+}
+
 bool Run::IsShelter(const std::string &className) {
     auto it = shelterClass_.find(className);
     if (it != shelterClass_.end()) return it->second;
@@ -379,7 +390,7 @@ std::vector<VesselView> Run::Views() {
         view.name = rec->name;
         view.className = rec->className;
         view.shelter = IsShelter(rec->className);
-        if (view.shelter) view.state = ShelterStateFromLines(sim::SaveVesselLines(v));
+        if (view.shelter) view.state = ShelterOf(v);
         view.focus = v == sim::Focus();
         out.push_back(view);
     }
@@ -401,7 +412,7 @@ bool Run::WriteTelemetry(double t) {
         for (const BEACONLIGHTSPEC *b : rec->beacons)
             if (b) row.lights += BeaconLetter(b->active, b->col ? b->col->x : 0, b->col ? b->col->y : 0, b->col ? b->col->z : 0);
         row.shelter = IsShelter(rec->className);
-        if (row.shelter) row.state = ShelterStateFromLines(sim::SaveVesselLines(v));
+        if (row.shelter) row.state = ShelterOf(v);
         row.id = rec->serial;
         row.hudDrawn = row.shelter && v == sim::HudFrameVessel();
         if (row.hudDrawn) {
@@ -501,7 +512,7 @@ StepView Run::View() {
         if (!rec || !IsShelter(rec->className)) continue;
         ShelterView s;
         s.vessel = rec->name;
-        s.state = ShelterStateFromLines(sim::SaveVesselLines(v));
+        s.state = ShelterOf(v);
         sim::Telemetry tm = sim::GetTelemetry(v);
         s.groundContact = tm.groundContact;
         s.altitude = tm.altitude;

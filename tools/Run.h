@@ -108,6 +108,10 @@ private:
     void Emit(const std::string &line);  // one transcript line, as the world wrote it
     void TellStory();
     bool IsShelter(const std::string &className);
+    // A shelter's state from the lines it saves. Without the crew add-on in
+    // the root no shelter has a crew system: the crew lines it keeps are
+    // people who are not aboard.
+    ShelterState ShelterOf(OBJHANDLE vessel);
 
     const KobaSimOptions &opt_;
     std::string timelineName_, root_;
@@ -116,6 +120,7 @@ private:
     FILE *telemetry_ = nullptr;
     std::string telemetryName_;  // as the user named it, for messages
     std::map<std::string, bool> shelterClass_;
+    int crewAddon_ = -1;  // the root has Modules/Zemo.dll: 1, not: 0, not looked yet: -1
     size_t next_ = 0;                              // the first event not yet applied
     bool hudWanted_ = false;                       // a hud event in this step: its lines printed at the end
     long long lastSvg_ = -1, lastTelemetry_ = -1;  // simulated seconds written

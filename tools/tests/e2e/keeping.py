@@ -226,6 +226,13 @@ def crew_lines_without_a_crew_system():
                                       '(no crew add-on): kept in the scenario."')], "debug: %r" % r.kinds("debug"))
     saved = read_lines(os.path.join(r.work, "s.scn"))
     check([l.strip() for l in saved if "ZEMOCREW" in l] == lines[3:], "the crew lines as they were: %r" % saved)
+    # Nobody breathes aboard: the story and the telemetry count no one, and
+    # the oxygen stays full.
+    check(r.kinds("summary") == [(1.0, "KOBA1 inflating, oxygen 100.00 %; aboard 0 (0 alive); left 0")],
+          "the summary: %r" % r.kinds("summary"))
+    r = run(["run", "./c.scn", "--until", "1", "--telemetry", "t.csv"], variant="nocrew", work=r.work)
+    shelter_rows = [x for x in r.telemetry("t.csv") if x["vessel"] == "KOBA1"]
+    check([(x["aboard"], x["alive"]) for x in shelter_rows] == [("0", "0"), ("0", "0")], "telemetry: %r" % shelter_rows)
 
 
 def non_finite_numbers_are_refused():
