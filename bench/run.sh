@@ -131,6 +131,21 @@ row "koba-sim start-up, instructions a vessel: 500 more" "$per1000" "linear" "" 
 row "koba-sim start-up with 10,000 vessels (wall, s)" "$startup" "< 0.1" "" "$(verdict "$startup" 0.1)"
 row "the long wait with --hud-dir (wall, s)" "$hud_wait" "< 0.1" "" "$(verdict "$hud_wait" 0.1)"
 
+# The live page (koba-sim serve) at 1x in a headless Chromium, when one is
+# installed (bench/live_page.py): a key to its HUD message, and the frames
+# drawn a second (one a step: 1 / --dt).
+live_ms="" live_fps=""
+if command -v chromium >/dev/null && /usr/bin/python3 -c 'import selenium' 2>/dev/null; then
+  read -r live_ms live_fps < <(/usr/bin/python3 "$repo/bench/live_page.py" "$sim" "$build/root" 2>"$work/live.log") || true
+  [ -n "$live_fps" ] || { echo "bench/run.sh: the live page was not measured:" >&2; tail -5 "$work/live.log" >&2; }
+fi
+if [ -n "$live_fps" ] && [ "$live_ms" != skipped ]; then
+  row "live page at 1x: key press to its HUD message (median, ms)" "$live_ms" "< 100" "" "$(verdict "$live_ms" 100)"
+  row "live page at 1x: HUD frames drawn a second" "$live_fps" ">= 20" "1 / --dt (0.05 s)" "$(at_least "$live_fps" 20)"
+else
+  row "live page at 1x: key press to HUD message, frames a second" "not run" "< 100, >= 20" "" "(no chromium or selenium)"
+fi
+
 # The fuzz targets: executions a second of a short run each (fuzz/run.sh).
 if [ "$fuzz_seconds" -gt 0 ] && command -v clang++ >/dev/null; then
   if (cd "$repo" && FUZZ_SECONDS=$fuzz_seconds FUZZ_JOBS=$jobs fuzz/run.sh) >"$work/fuzz.txt" 2>"$work/fuzz.log"; then :; fi

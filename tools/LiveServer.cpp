@@ -100,7 +100,7 @@ void LiveServer::Routes() {
         s.Get(path, [name, type](const httplib::Request &, httplib::Response &res) {
             // The page's own files only: nothing else may run in it or be fetched.
             res.set_header("Content-Security-Policy",
-                           "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
+                           "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
                            "img-src 'self' data:; frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
             res.set_content(PageFile(name), type);
         });

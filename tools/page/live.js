@@ -6,11 +6,11 @@
   const koba = window.koba = {
     world: null,        // the latest picture of the world
     frames: 0,          // HUD frames drawn
+    lastDrawn: 0,       // when the last one was, performance.now()
     fps: 0,             // frames drawn over the last second
-    drawn: [],          // [applied command id, time drawn] of recent frames
-    latencies: [],      // key press to the first frame drawn after its step, ms
     errors: [],         // every error shown
-    hudLog: [],         // [simulated time, text] of each HUD text when it appears
+    hudLog: [],         // [simulated time, text, time drawn] of each HUD text when it appears
+    keyTimes: [],       // when each key of the keyboard was taken, performance.now()
   };
   let hudShown = new Set();
   const drawTimes = [];
@@ -24,15 +24,14 @@
   // One command; resolves to {status, body}. The error of a refused command
   // is shown on the page.
   koba.send = function (command) {
-    const started = performance.now();
     return fetch('/command', {method: 'POST', headers: {'Content-Type': 'application/json'},
                               body: JSON.stringify(command)})
       .then(r => r.text().then(t => {
         let body;
         try { body = JSON.parse(t); } catch (e) { body = {error: t || ('refused (' + r.status + ')')}; }
-        return {status: r.status, body: body, started: started};
+        return {status: r.status, body: body};
       }))
-      .catch(e => ({status: 0, body: {error: 'the server does not answer: ' + e}, started: started}))
+      .catch(e => ({status: 0, body: {error: 'the server does not answer: ' + e}}))
       .then(res => {
         if (res.body.error) showError(res.body.error);
         else clearError();
@@ -48,17 +47,8 @@
     const command = {cmd: 'key', vessel: focusVessel(), key: key};
     if (shift) command.shift = true;
     if (ctrl) command.ctrl = true;
-    return koba.send(command).then(res => {
-      if (res.status === 200) waitDrawn(res.body.id, res.started);
-      return res;
-    });
+    return koba.send(command);
   };
-  function waitDrawn(id, started) {
-    const hit = koba.drawn.find(d => d[0] >= id);
-    if (hit) koba.latencies.push(hit[1] - started);
-    else waiting.push([id, started]);
-  }
-  let waiting = [];
 
   for (const b of document.querySelectorAll('button[data-key]'))
     b.addEventListener('click', () => koba.pressKey(b.dataset.key, $('shift').checked, $('ctrl').checked));
@@ -71,6 +61,8 @@
     const key = codes[e.code];
     if (!key || e.altKey || e.metaKey || e.repeat) return;
     e.preventDefault();
+    koba.keyTimes.push(performance.now());
+    if (koba.keyTimes.length > 1000) koba.keyTimes.shift();
     koba.pressKey(key, e.shiftKey, e.ctrlKey);
   });
 
@@ -170,21 +162,15 @@
     koba.paused = m.paused;
     $('hud').innerHTML = w.hud;
     const texts = new Set(Array.from($('hud').querySelectorAll('text'), e => e.textContent));
-    for (const text of texts) if (!hudShown.has(text)) koba.hudLog.push([w.t, text]);
+    const now = performance.now();
+    for (const text of texts) if (!hudShown.has(text)) koba.hudLog.push([w.t, text, now]);
     if (koba.hudLog.length > 5000) koba.hudLog.splice(0, koba.hudLog.length - 5000);
     hudShown = texts;
-    const now = performance.now();
     koba.frames++;
+    koba.lastDrawn = now;
     drawTimes.push(now);
     while (drawTimes.length && drawTimes[0] < now - 1000) drawTimes.shift();
     koba.fps = drawTimes.length;
-    koba.drawn.push([w.applied, now]);
-    if (koba.drawn.length > 400) koba.drawn.shift();
-    waiting = waiting.filter(([id, started]) => {
-      if (w.applied < id) return true;
-      koba.latencies.push(now - started);
-      return false;
-    });
     $('clock').textContent = w.t.toFixed(2) + ' s' + (m.paused ? ', paused' : '') +
                              (m.queued ? ', ' + m.queued + ' waiting' : '');
     $('pause').textContent = m.paused ? 'Resume' : 'Pause';
