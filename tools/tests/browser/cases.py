@@ -26,8 +26,8 @@ def hud_texts(d):
 
 
 def hud_log(d):
-    """Every HUD text the page drew, with the simulated time it appeared at."""
-    return d.execute_script("return window.koba.hudLog")
+    """Every HUD text the page drew, as (simulated time it appeared at, text)."""
+    return [(e[0], e[1]) for e in d.execute_script("return window.koba.hudLog")]
 
 
 def vessel(d, name):
