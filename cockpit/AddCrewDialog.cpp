@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "cockpit/CockpitText.h"
+#include "state/BoundedText.h"
 #include "vessel/ShuttlePB.h"
 
 namespace {
@@ -20,18 +21,6 @@ bool IsBlank(char c) {
 
 void OpenBox(AddCrewInput *input, const char *title) {
     oapiOpenInputBox(title, AddCrewInputClbk, 0, kAddCrewBoxWidth, input);
-}
-
-// Length of the text, counting no further than limit + 1.
-int BoundedLength(const char *text, int limit) {
-    int n = 0;
-    while (n <= limit && text[n] != '\0') ++n;
-    return n;
-}
-
-void CopyAnswer(char *field, const char *text, int length) {
-    memcpy(field, text, (size_t)length);
-    field[length] = '\0';
 }
 
 }  // namespace
@@ -105,21 +94,21 @@ void ShuttlePB::AddCrewDialog(int command) {
 bool AddCrewInputClbk(void * /*id*/, char *text, void *userData) {
     if (text == 0 || userData == 0) return false;
     AddCrewInput *input = static_cast<AddCrewInput *>(userData);
-    const int length = BoundedLength(text, kAddCrewTextMax);
+    const int length = BoundedLength(text, kAddCrewTextMax + 1);  // one past the limit: too long
     if (length < kAddCrewTextMin || length > kAddCrewTextMax) return false;
 
     switch (input->addCrewStep) {
     case 2:
         input->addCrewStep = 3;
-        CopyAnswer(input->addCrewName, text, length);
+        CopyText(input->addCrewName, sizeof input->addCrewName, text, length);
         break;
     case 4:
         input->addCrewStep = 5;
-        CopyAnswer(input->addCrewAge, text, length);
+        CopyText(input->addCrewAge, sizeof input->addCrewAge, text, length);
         break;
     case 6:
         input->addCrewStep = 7;
-        CopyAnswer(input->addCrewFunction, text, length);
+        CopyText(input->addCrewFunction, sizeof input->addCrewFunction, text, length);
         break;
     default:
         // A box of an abandoned dialog: the text is taken and forgotten.

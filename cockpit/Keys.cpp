@@ -2,6 +2,7 @@
 #include <stdio.h>
 
 #include "cockpit/CockpitText.h"
+#include "state/BoundedText.h"
 #include "vessel/ShuttlePB.h"
 
 namespace {
@@ -17,9 +18,6 @@ const DWORD kKeypadFirst = 0x47;  // keypad 7
 const DWORD kKeypadLast = 0x52;   // keypad 0
 const int kModifierKeys[4] = {0x2A, 0x36, 0x1D, 0x9D};  // both Shifts, both Ctrls
 
-// The seat total the S key reports against; fixed, like the roster's limit.
-const int kSeats = 4;
-
 bool ShiftOrCtrlHeld(const char *kstate) {
     if (kstate == 0) return false;
     for (int i = 0; i < 4; ++i) {
@@ -33,8 +31,6 @@ bool BlockedInSleep(DWORD key) {
     return key == kKey1 || key == kKey2 || key == kKeyE ||
            (key >= kKeypadFirst && key <= kKeypadLast);
 }
-
-const char *OrEmpty(const char *text) { return text ? text : ""; }
 
 }  // namespace
 
@@ -75,7 +71,7 @@ int ShuttlePB::clbkConsumeBufferedKey(DWORD key, bool down, char *kstate) {
     if (key == kKeyS) {
         const int count = crewManager.GetCrewCount();
         snprintf(MessageLine(), sizeof message, "%i souls aboard ship %s, %i seats available",
-                 count, OrEmpty(GetName()), kSeats - count);
+                 count, OrEmpty(GetName()), SHELTER_SEATS - count);
         return 1;
     }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "state/BoundedText.h"
+
 namespace {
 
 // One buffer for every registry of the module, saving and loading alike: it
@@ -20,14 +22,7 @@ const int CHUNK_CLOSE = 200;    // a line closes before the next item past this
 
 // Copies src (zero-terminated) into dst of size n; returns false when it did
 // not fit, dst then holding the first n - 1 characters.
-bool CopyText(char *dst, size_t n, const char *src) {
-    size_t len = strlen(src);
-    bool fits = len < n;
-    if (!fits) len = n - 1;
-    memcpy(dst, src, len);
-    dst[len] = '\0';
-    return fits;
-}
+bool CopyWhole(char *dst, int n, const char *src) { return CopyText(dst, n, src, n - 1) == (int)strlen(src); }
 
 int ToInt(const char *text) {
     long v = strtol(text, 0, 10);
@@ -62,7 +57,7 @@ void SaveVarRegistry::Clear() {
 void SaveVarRegistry::RegisterNamed(const char *name, double *var) {
     if (namedCount >= SAVEVAR_COUNT || !name || !var) return;
     if (strlen(name) < 4) return;
-    CopyText(namedName[namedCount], SAVEVAR_NAME_SIZE, name);
+    CopyWhole(namedName[namedCount], SAVEVAR_NAME_SIZE, name);
     namedVar[namedCount] = var;
     namedType[namedCount] = SAVEVAR_DOUBLE;
     ++namedCount;
@@ -112,7 +107,7 @@ void SaveVarRegistry::SaveState(void *scn) {
         // would lose its comma and take the next item with it.
         if (n < 0 || n >= (int)sizeof item) continue;
         // At most 200 + 254 characters are collected: always inside the buffer.
-        CopyText(saveVarText + len, sizeof saveVarText - len, item);
+        CopyWhole(saveVarText + len, (int)(sizeof saveVarText - len), item);
     }
     if (strlen(saveVarText) > 2) {
         snprintf(key, sizeof key, "SAVEVAR%02i", chunk);
@@ -135,7 +130,7 @@ int SaveVarRegistry::ParseScenarioLine(char *line) {
         const char *afterKey = text;
         while (*afterKey >= '0' && *afterKey <= '9') ++afterKey;
         if (afterKey != text && (*afterKey == ' ' || *afterKey == '\t')) text = afterKey;
-        if (!CopyText(saveVarText, sizeof saveVarText, text)) {
+        if (!CopyWhole(saveVarText, sizeof saveVarText, text)) {
             // Too long for the buffer: keep the whole items only, so that no
             // value is read from a cut number.
             char *lastComma = strrchr(saveVarText, ',');
@@ -155,7 +150,7 @@ int SaveVarRegistry::ParseScenarioLine(char *line) {
         // name, or whose value does not fit the buffer, leaves the variable
         // as it is.
         size_t len = strlen(line);
-        if (len > n && CopyText(saveVarText, sizeof saveVarText, line + n + 1)) {
+        if (len > n && CopyWhole(saveVarText, sizeof saveVarText, line + n + 1)) {
             if (namedVar[i]) ReadDouble(saveVarText, namedVar[i]);
         }
         return 1;

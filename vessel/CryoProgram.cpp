@@ -7,8 +7,6 @@
 
 namespace {
 
-const double O2_RATE_AWAKE = 0.0004;     // percent per second, before the endurance divisor
-const double O2_RATE_ASLEEP = 0.00001285;
 const int STOCK_SOUND_AIRCOND = 14;
 const int SOUND_OPTION_INTACT = 13;
 

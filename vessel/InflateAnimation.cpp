@@ -1,4 +1,5 @@
-// The inflation animation and the ejection of the two cargo covers.
+// The inflation animation, the ejection of the two cargo covers, and the
+// shelter shown up (its lights on, the door open).
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -104,4 +105,12 @@ bool ShuttlePB::CoversNearby() {
         if (dx * dx + dy * dy + dz * dz < COVER_REACH * COVER_REACH) return true;
     }
     return false;
+}
+
+void ShuttlePB::ShowDeployed() {
+    beacons.SetBeaconActive(1, true);
+    beacons.SetBeaconActive(2, true);
+    beacons.SetBeaconActive(3, true);
+    crewManager.SetDoorState(1);
+    deployLightsDone = 1;
 }

@@ -6,9 +6,10 @@
 
 #include "crew/CrewLine.h"
 #include "host/Host.h"
+#include "vessel/ShelterConstants.h"
 
 // As many people as the shelter seats; a working crew system takes no more.
-const int KEPT_CREW_LINES = 4;
+const int KEPT_CREW_LINES = SHELTER_SEATS;
 // A value word longer than the crew reader takes would be refused by it anyway.
 const int KEPT_CREW_VALUE_SIZE = CREW_LINE_WORD_CHARS + 1;
 

@@ -1,35 +1,5 @@
-// Construction and the one-line message of the HUD.
-#include <cstring>
-
+// The one-line message of the HUD.
 #include "vessel/ShuttlePB.h"
-
-ShuttlePB::ShuttlePB(OBJHANDLE hVessel, int flightmodel)
-    : VESSEL2(hVessel, flightmodel),
-      deployLightsDone(0),
-      verticalSpeed(0.0),
-      destroyed(0),
-      reentryTemp(0.0),
-      selectedSlot(0),
-      messageTimer(0.0),
-      inflateAnim(0),
-      inflateLevel(-0.2),
-      cargoReleased(0),
-      crewAboard(0),
-      crewAlive(0),
-      lastStepDt(0.0),
-      o2Endurance(6.0),
-      o2Level(100.0),
-      o2StepUse(0.0),
-      o2Rate(0.0004 / 6.0),
-      cryoActive(0),
-      soundId(-1),
-      crewStartResult(0) {
-    // clbkSetClassCaps gives every member its real start value; these only
-    // keep a vessel that is asked something before it from reading garbage.
-    memset(message, 0, sizeof message);
-    memset(&addCrewInput, 0, sizeof addCrewInput);
-    saveVars.Clear();
-}
 
 char *ShuttlePB::MessageLine() {
     messageTimer = 5.0;

@@ -2,6 +2,7 @@
 // arriving crew and the crew system's periodic work.
 #include <cstdio>
 
+#include "state/BoundedText.h"
 #include "vessel/ShuttlePB.h"
 
 namespace {
@@ -12,8 +13,6 @@ const double HEAT_PRESSURE_MIN = 0.01; // Pa
 const double HEAT_SHOWN_ABOVE = 10.0;
 const double HEAT_DESTROY_ABOVE = 856.0;
 const double CRASH_SPEED = -4.0;       // m/s, vertical
-
-const char *OrEmpty(const char *text) { return text ? text : ""; }
 
 }  // namespace
 
@@ -47,11 +46,7 @@ void ShuttlePB::clbkPostStep(double simt, double simdt, double mjd) {
     if (inflateLevel > 0 && inflateLevel < 1) {
         SetAnimation(inflateAnim, inflateLevel);
     } else if (inflateLevel > 1 && deployLightsDone < 1) {
-        beacons.SetBeaconActive(2, true);
-        beacons.SetBeaconActive(1, true);
-        beacons.SetBeaconActive(3, true);
-        crewManager.SetDoorState(1);
-        deployLightsDone = 1;
+        ShowDeployed();
     }
 
     lastStepDt = dt;

@@ -32,11 +32,7 @@ void ShuttlePB::clbkLoadStateEx(FILEHANDLE scn, void *status) {
     // A shelter that had started to inflate comes back lit with its door open.
     if (inflateLevel > 0) {
         SetAnimation(inflateAnim, inflateLevel);
-        beacons.SetBeaconActive(1, true);
-        beacons.SetBeaconActive(2, true);
-        beacons.SetBeaconActive(3, true);
-        crewManager.SetDoorState(1);
-        deployLightsDone = 1;
+        ShowDeployed();
     }
     RecountCrew();
     SetCryogenic(cryoActive);

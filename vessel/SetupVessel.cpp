@@ -10,7 +10,7 @@ void ShuttlePB::SetupVessel() {
     ReadCrewAddonVersion();
     crewManager.DeclareAirlock(0, -1.0f, 1.0f, -1.0f, 3.0f, 1.0f, 2.5f);
     crewManager.SetEvaPlacement(_V(0, 1, 1.7), _V(0, 0, 0));
-    crewManager.SetMaxSeats(4);
+    crewManager.SetMaxSeats(SHELTER_SEATS);
     crewManager.DeclareActionArea(KOBA_UNCRYO_AREA, _V(0, 0.6, -1.7), 2.0, 0, "action_activated.wav",
                                   "Uncryogenize completed");
 
@@ -36,14 +36,14 @@ void ShuttlePB::SetupVessel() {
     beacons.CreateBeacon(4, _V(-0.065, 0.54, -1.39), _V(1, 0, 0), 0.1);
 
     verticalSpeed = 0;
-    o2Endurance = 6.0;
+    o2Endurance = O2_ENDURANCE;
     deployLightsDone = 0;
     crewAboard = 0;
     o2Level = 100;
     crewAlive = 0;
     cryoActive = 0;
     o2StepUse = 0;
-    o2Rate = 0.0004 / 6.0;
+    o2Rate = O2_RATE_AWAKE / O2_ENDURANCE;
     destroyed = 0;
     reentryTemp = 0;
     lastStepDt = 0;

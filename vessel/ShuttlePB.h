@@ -5,6 +5,7 @@
 #include "host/Host.h"
 #include "state/BeaconManager.h"
 #include "vessel/KeptCrewLines.h"
+#include "vessel/ShelterConstants.h"
 #include "state/SaveVarRegistry.h"
 
 // State and texts of the add-crew dialog, handed to every input box as its
@@ -43,6 +44,7 @@ public:
     void SetupVessel();
     void DefineInflateAnimation();
     void ReleaseCargoCovers();
+    void ShowDeployed();  // up: lights 1 to 3 on, the door open (deployLightsDone)
     bool CoversNearby();  // a cover vessel lies within reach of a first step's push
     void SetCryogenic(int on);
     void DestroyVessel(const char *text);
