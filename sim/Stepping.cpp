@@ -55,14 +55,16 @@ void EndStep() {
     }
     for (uint32_t h : order) {
         HostVesselData *v = RecordOf(U32ToHandle(h));
-        if (!v || !v->iface2) continue;
+        // A passive vessel's callbacks do nothing: not called, so that a step
+        // among many of them costs little.
+        if (!v || !v->iface2 || v->passive) continue;
         CallbackScope scope(v);
         v->iface2->clbkPreStep(w.simt, w.simdt, mjd);
     }
     MoveWorld(w.simdt);
     for (uint32_t h : order) {
         HostVesselData *v = RecordOf(U32ToHandle(h));
-        if (!v || !v->iface2) continue;
+        if (!v || !v->iface2 || v->passive) continue;
         CallbackScope scope(v);
         v->iface2->clbkPostStep(w.simt, w.simdt, mjd);
     }

@@ -128,6 +128,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
         v->iface = p;
         v->iface2 = p;
         v->exitFn = nullptr;
+        v->passive = true;
         v->size = info.size;
         v->emptyMass = info.mass;
     } else {

@@ -102,6 +102,7 @@ struct HostVesselData {
     VESSEL *iface = nullptr;
     VESSEL2 *iface2 = nullptr;       // the same object when it is a VESSEL2
     VesselExitFunc exitFn = nullptr;  // null: the host owns iface (a plain vessel)
+    bool passive = false;            // a plain vessel: its callbacks are the host's own, doing nothing
     int flightModel = 1;
     bool alive = true;
 
