@@ -40,12 +40,12 @@ def main():
         send({"cmd": "timeaccel", "x": 1})
         wait_for("1x", lambda: world()["accel"] == 1)
 
-        # Frames over the time between the first and the last one counted.
-        drawn = lambda: d.execute_script("return [window.koba.frames, window.koba.lastDrawn]")
-        f0, t0 = drawn()
+        # Frames a second from the median time between two frames, over 5 s:
+        # a frame drawn late and the next one early do not count as a loss,
+        # a frame never drawn doubles its interval.
         time.sleep(5)
-        f1, t1 = drawn()
-        fps = (f1 - f0) / ((t1 - t0) / 1000)
+        times = d.execute_script("return window.koba.frameTimes")[-100:]
+        fps = 1000 / statistics.median(b - a for a, b in zip(times, times[1:]))
 
         # S and 1 by turns: each puts a message of its own on the HUD.
         from selenium.webdriver.common.action_chains import ActionChains

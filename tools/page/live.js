@@ -6,7 +6,7 @@
   const koba = window.koba = {
     world: null,        // the latest picture of the world
     frames: 0,          // HUD frames drawn
-    lastDrawn: 0,       // when the last one was, performance.now()
+    frameTimes: [],     // when the last 400 were drawn, performance.now()
     fps: 0,             // frames drawn over the last second
     errors: [],         // every error shown
     hudLog: [],         // [simulated time, text, time drawn] of each HUD text when it appears
@@ -167,7 +167,8 @@
     if (koba.hudLog.length > 5000) koba.hudLog.splice(0, koba.hudLog.length - 5000);
     hudShown = texts;
     koba.frames++;
-    koba.lastDrawn = now;
+    koba.frameTimes.push(now);
+    if (koba.frameTimes.length > 400) koba.frameTimes.shift();
     drawTimes.push(now);
     while (drawTimes.length && drawTimes[0] < now - 1000) drawTimes.shift();
     koba.fps = drawTimes.length;
@@ -176,6 +177,10 @@
     $('pause').textContent = m.paused ? 'Resume' : 'Pause';
     $('pause').classList.toggle('on', m.paused);
     $('accel-now').textContent = 'now ' + w.accel + 'x';
+    // The choice follows the world (the shelter drops to 1x itself), unless the user is at it.
+    if (document.activeElement !== $('accel') && $('accel').value !== String(w.accel) &&
+        Array.from($('accel').options).some(o => o.value === String(w.accel)))
+      $('accel').value = String(w.accel);
     $('focus-name').textContent = w.focus;
     drawInputBox(w.inputbox);
     drawVessels(w.vessels);

@@ -147,6 +147,13 @@ def play_demo_by_hand(work):
                   "the HUD said %s entered" % name)
         wait_for("the status page", lambda: "3 crews aboard" in hud_texts(d))
 
+        # A page that reloads changes nothing in the world and gets the story again.
+        t = world(d)["t"]
+        d.refresh()
+        wait_for("the page again", lambda: world(d) and world(d)["t"] > t)
+        wait_for("the story again", lambda: 'aboard KOBA1 "Dan" walked in' in story(d))
+        check(vessel(d, "KOBA1")["aboard"] == 3 and world(d)["accel"] == 10, "the world went on as it was")
+
         # M on the keyboard, then the three boxes answered in the text field.
         t = world(d)["t"]
         press(d, "m")
