@@ -48,6 +48,7 @@ HDC hudDc = nullptr;
 bool worstPage = false;
 std::vector<std::string> block;
 int serial = 0;  // names of the vessels the cases create
+double simTime = 0;  // s, handed to the post-step (read before the run, not in it)
 
 // Every case name, in the order of the table.
 const std::vector<std::string> NAMES = {
@@ -190,6 +191,7 @@ void Reset() {
     case POST_STEP:
         // A step without a scan: the scan timer never reaches its interval.
         airlock->scanTimer = -1e12;
+        simTime = sim::SimTime();
         break;
     case SCAN: {
         airlock->scanTimer = 1.0;  // due now
@@ -225,7 +227,7 @@ void Reset() {
 void RunOnce() {
     switch (current) {
     case POST_STEP:
-        shelter->clbkPostStep(sim::SimTime(), 0.05, 60000.0);
+        shelter->clbkPostStep(simTime, 0.05, 60000.0);
         break;
     case SCAN:
         airlock->ScanForIncomingCrew();

@@ -16,8 +16,11 @@ void CarryCrewMass(CrewManager &m, double newTotal);
 // Free seats and the aux count go out through the airlock record.
 void PublishSeats(CrewManager &m);
 
-// 1 when AddMember would take one more member now.
-int RosterHasRoom(const CrewManager &m);
+// 1 when AddMember would take one more member now. Inline: every step of a
+// shelter asks.
+inline int RosterHasRoom(const CrewManager &m) {
+    return m.stateFlags == 3 && m.crewCount < m.maxSeats && m.crewCount < CREW_MAX_MEMBERS;
+}
 
 // Slot of the first member aboard whose name equals name, ASCII case
 // ignored; -1 when there is none.

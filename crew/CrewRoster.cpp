@@ -31,10 +31,6 @@ void PublishSeats(CrewManager &m) {
     rec->SetAuxCount(0);
 }
 
-int RosterHasRoom(const CrewManager &m) {
-    return m.stateFlags == 3 && m.crewCount < m.maxSeats && m.crewCount < CREW_MAX_MEMBERS;
-}
-
 int FindMember(const CrewManager &m, const char *name) {
     if (!name) return -1;
     for (int i = 0; i < m.crewCount; i++)
