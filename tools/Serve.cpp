@@ -166,6 +166,9 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths, const sim:
     const std::string shown = opt.listen.find(':') != std::string::npos ? "[" + opt.listen + "]" : opt.listen;
     fprintf(stderr, "koba-sim: playing %s live at http://%s:%d/ (Ctrl-C ends)\n", opt.scenario.c_str(),
             shown.c_str(), server.Port());
+    if (opt.listen.compare(0, 4, "127.") != 0 && opt.listen != "::1" && opt.listen != "localhost")
+        fprintf(stderr, "koba-sim: note: listening on %s: whoever reaches this machine there can play the session\n",
+                opt.listen.c_str());
     fflush(stderr);
 
     using Clock = std::chrono::steady_clock;

@@ -154,6 +154,16 @@ def play_demo_by_hand(work):
         wait_for("the story again", lambda: 'aboard KOBA1 "Dan" walked in' in story(d))
         check(vessel(d, "KOBA1")["aboard"] == 3 and world(d)["accel"] == 10, "the world went on as it was")
 
+        # M, and the box escaped; a key of the numeric keypad (passed on
+        # by the shelter while the crew are awake).
+        press(d, "m")
+        wait_for("the first box", lambda: d.find_element(By.ID, "inputbox").is_displayed())
+        d.find_element(By.ID, "inputbox-escape").click()
+        wait_for("the box closed", lambda: not world(d)["inputbox"] and not d.find_element(By.ID, "inputbox").is_displayed())
+        from selenium.webdriver.common.keys import Keys
+        press(d, Keys.NUMPAD8)
+        wait_for("the keypad key", lambda: "key KOBA1 KP8 passed" in story(d))
+
         # M on the keyboard, then the three boxes answered in the text field.
         t = world(d)["t"]
         press(d, "m")
@@ -223,7 +233,7 @@ def play_demo_by_hand(work):
     for line in ('input KOBA1 "Ann Lee" accepted', "sleep KOBA1", "wake KOBA1"):
         check(line in page_story, "the page's story has '%s'" % line)
     recording, replayed = replay(work, serve, DEMO)
-    for event in ("walker Bob 35 70 80 to KOBA1", "key KOBA1 M", "type Ann Lee", "type 42", "type Capt",
+    for event in ("walker Bob 35 70 80 to KOBA1", "key KOBA1 M", "escape", "key KOBA1 KP8", "type Ann Lee", "type 42", "type Capt",
                   "key KOBA1 5 shift", "key KOBA1 5", "create Rescue1 RescueShip near KOBA1 0 0 25",
                   "dock Rescue1 KOBA1", "key KOBA1 E", "key KOBA1 S", "timeaccel 10"):
         check(re.search(r"^\d+(\.\d+)? " + re.escape(event) + "$", recording, re.M),
