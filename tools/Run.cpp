@@ -439,17 +439,18 @@ bool Run::Step(const std::function<void()> &atBoundary) {
     const double t = sim::SimTime();
     const double due = t + 1e-9 * (t > 1 ? t : 1);
     hudWanted_ = false;
+    const size_t firstEvent = next_;
     while (next_ < events.size() && events[next_].time <= due) {
         if (!ApplyTimelineEvent(*this, events[next_])) {
             sim::EndStep();
-            TellStory();
+            TellStory(true);
             return false;
         }
         next_++;
     }
     if (atBoundary) atBoundary();
     sim::EndStep();
-    TellStory();
+    TellStory(next_ != firstEvent);
     if (hudWanted_) PrintHud();
     const long long second = (long long)std::floor(due);
     if (!hudDir.empty() && second > lastSvg_) {
@@ -483,6 +484,7 @@ void Run::TakeTranscript(bool quiet) {
 }
 
 void Run::Emit(const std::string &line) {
+    linesSinceStory_++;
     // "[      0.05] create NAME CLASS", "[      0.05] delete NAME"
     size_t close = line.find("] ");
     size_t kind = close == std::string::npos ? close : close + 2;
@@ -518,7 +520,7 @@ StepView Run::View() {
         s.altitude = tm.altitude;
         s.airspeed = tm.airspeed;
         s.pressure = tm.pressure;
-        s.verticalSpeed = rec->horizonOverride ? rec->horizonOverrideValue.y : rec->horizonAirspeed.y;
+        s.verticalSpeed = verticalSpeeds_[rec->serial].before;
         view.shelters.push_back(s);
     }
     OBJHANDLE h = sim::HudFrameVessel();
@@ -531,11 +533,54 @@ StepView Run::View() {
     return view;
 }
 
-void Run::TellStory() {
-    for (const StoryLine &l : story_.Observe(View())) sim::Transcript(l.kind.c_str(), l.rest);
+std::string Run::Signature() {
+    // What a change of a shelter shows at once, cheaply: its mass (a person
+    // aboard or gone), its lights (asleep, awake, a wreck) and the HUD drawn;
+    // the numbers as their bytes, so that nothing is formatted in every step.
+    std::string sig;
+    sig.reserve(storySignature_.size());
+    for (OBJHANDLE v : sim::Vessels()) {
+        HostVesselData *rec = sim::Record(v);
+        if (!rec || !IsShelter(rec->className)) continue;
+        const double mass = sim::GetTelemetry(v).mass;
+        sig.append(reinterpret_cast<const char *>(&rec->serial), sizeof rec->serial);
+        sig.append(reinterpret_cast<const char *>(&mass), sizeof mass);
+        for (const BEACONLIGHTSPEC *b : rec->beacons)
+            if (b) sig += BeaconLetter(b->active, b->col ? b->col->x : 0, b->col ? b->col->y : 0, b->col ? b->col->z : 0);
+        sig += ';';
+        // The vertical speed of every step is kept: a crash is judged by the
+        // speed the step before the ground was touched.
+        VerticalSpeeds &vs = verticalSpeeds_[rec->serial];
+        vs.before = vs.now;
+        vs.now = rec->horizonOverride ? rec->horizonOverrideValue.y : rec->horizonAirspeed.y;
+    }
+    HostVesselData *hud = sim::HudFrameVessel() ? sim::Record(sim::HudFrameVessel()) : nullptr;
+    const uint32_t hudSerial = hud ? hud->serial : 0u;
+    sig.append(reinterpret_cast<const char *>(&hudSerial), sizeof hudSerial);
+    for (const sim::HudText &t : sim::HudFrame()) {
+        sig += t.text;
+        sig += '\n';
+    }
+    return sig;
 }
 
-void Run::Begin() { TellStory(); }
+void Run::TellStory(bool force) {
+    // Reading a shelter's saved lines is the dearest look at it: it is taken
+    // when the world shows a change (a transcript line, an event, the HUD, a
+    // shelter's mass or lights) and at the first step of every simulated
+    // second, where the slow changes (the oxygen) are seen.
+    const double t = sim::SimTime();
+    const long long second = (long long)std::floor(t + 1e-9 * (t > 1 ? t : 1));
+    std::string sig = Signature();
+    const bool due = force || linesSinceStory_ > 0 || second > storySecond_ || sig != storySignature_;
+    storySignature_.swap(sig);
+    if (!due) return;
+    storySecond_ = second;
+    for (const StoryLine &l : story_.Observe(View())) sim::Transcript(l.kind.c_str(), l.rest);
+    linesSinceStory_ = 0;
+}
+
+void Run::Begin() { TellStory(true); }
 
 int Run::Finish(int status) {
     if (status == EXIT_DONE && !savePath.empty() && !sim::SaveScenario(savePath, saveLabel)) {
@@ -543,6 +588,7 @@ int Run::Finish(int status) {
         status = EXIT_EVENT_FAILED;
     }
     // The story's end, also of a run stopped by an event: the transcript's last lines.
+    TellStory(true);
     for (const StoryLine &l : story_.Summary()) sim::Transcript(l.kind.c_str(), l.rest);
     if (telemetry_ && telemetry_ != stdout) {
         errno = 0;

@@ -106,7 +106,8 @@ private:
     bool WriteFailed(const std::string &file, const std::string &what);
     StepView View();
     void Emit(const std::string &line);  // one transcript line, as the world wrote it
-    void TellStory();
+    void TellStory(bool force = false);
+    std::string Signature();
     bool IsShelter(const std::string &className);
     // A shelter's state from the lines it saves. Without the crew add-on in
     // the root no shelter has a crew system: the crew lines it keeps are
@@ -131,5 +132,12 @@ private:
     Story story_;
     std::vector<std::string> created_, deleted_;  // vessels since the story last looked
     bool quiet_ = false;
+    size_t linesSinceStory_ = 0;  // transcript lines since the story last looked
+    long long storySecond_ = -1;  // the simulated second it last looked in
+    std::string storySignature_;  // what Signature() gave at the last step
+    struct VerticalSpeeds {
+        double before = 0, now = 0;  // m/s, at the end of the step before and of this one
+    };
+    std::map<uint32_t, VerticalSpeeds> verticalSpeeds_;  // by the shelter's serial number
     std::vector<std::string> *held_ = nullptr;  // lines held back while a key is pressed
 };

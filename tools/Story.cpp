@@ -144,11 +144,11 @@ void Story::StateChanges(const ShelterView &now, Known &k, std::vector<StoryLine
     if (!was.cryoActive && is.cryoActive) out.push_back({"sleep", now.vessel});
     if (was.cryoActive && !is.cryoActive && !is.destroyed) out.push_back({"wake", now.vessel});
     if (!was.destroyed && is.destroyed) {
-        // Why, as the world saw it: on the ground after a fall (the speed the
-        // step before, when the shelter still flew), or in the air.
+        // Why, as the world saw it: on the ground after a fall (the speed at
+        // the end of the step before, when the shelter still flew), or in the air.
         std::string why;
         if (now.groundContact)
-            why = " landing at " + Fixed("%.2f", k.last.verticalSpeed) + " m/s";
+            why = " landing at " + Fixed("%.2f", now.verticalSpeed) + " m/s";
         else if (now.pressure > 0.01)
             why = " heating at " + Fixed("%.2f", now.altitude / 1000) + " km, " + Fixed("%.1f", now.airspeed) + " m/s, " +
                   Fixed("%.2f", now.pressure) + " Pa";

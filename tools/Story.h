@@ -19,7 +19,7 @@ struct ShelterView {
     double altitude = 0;       // m
     double airspeed = 0;       // m/s
     double pressure = 0;       // Pa
-    double verticalSpeed = 0;  // m/s, up positive (the horizon frame's y)
+    double verticalSpeed = 0;  // m/s, up positive (the horizon frame's y), at the end of the step before
 };
 
 // What one step showed.

@@ -128,11 +128,10 @@ TEST(ToolsStory, DestroyedByHeatingOrLandingOrAsSaved) {
     Story fall;
     ShelterView falling = Shelter("K2", {});
     falling.groundContact = false;
-    falling.verticalSpeed = -7.884;
     fall.Observe(Step({falling}));
     ShelterView crashed = Shelter("K2", {});
     crashed.state.destroyed = 1;
-    crashed.verticalSpeed = 0;
+    crashed.verticalSpeed = -7.884;
     EXPECT_EQ(Lines(fall.Observe(Step({crashed}))), std::vector<std::string>({"destroyed K2 landing at -7.88 m/s"}));
     EXPECT_EQ(Lines(fall.Summary()),
               std::vector<std::string>({"summary K2 destroyed, oxygen 100.00 %; aboard 0 (0 alive); left 0"}));
