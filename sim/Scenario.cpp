@@ -25,6 +25,7 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::vector<std::string> Words(const char *s) {
     std::vector<std::string> out;
+    out.reserve(8);
     while (*s) {
         while (IsSpace(*s)) ++s;
         const char *start = s;
@@ -32,6 +33,14 @@ std::vector<std::string> Words(const char *s) {
         if (s > start) out.emplace_back(start, (size_t)(s - start));
     }
     return out;
+}
+
+// Whether the first word of line is key, letters compared without regard to
+// case: without splitting the line, as every line of every ship is asked.
+bool FirstWordIs(const char *line, const char *key) {
+    while (IsSpace(*line)) ++line;
+    const size_t n = strlen(key);
+    return KOBA_STRNICMP(line, key, n) == 0 && (line[n] == '\0' || IsSpace(line[n]));
 }
 
 bool Number(const std::string &s, double *out) {
@@ -217,6 +226,12 @@ const StandardKey *FindStandardKey(const std::string &key) {
     return nullptr;
 }
 
+bool StartsWithStandardKey(const char *line) {
+    for (const StandardKey &k : kStandardKeys)
+        if (FirstWordIs(line, k.key)) return true;
+    return false;
+}
+
 }  // namespace
 
 // A standard vessel line read into v (may be null: only checked) and vs.
@@ -224,6 +239,7 @@ const StandardKey *FindStandardKey(const std::string &key) {
 // whose values are not what the line needs (numbers that are not finite
 // numbers among them): a bad value is never taken.
 StandardLine ReadStandardLine(const char *line, HostVesselData *v, VESSELSTATUS2 *vs) {
+    if (!StartsWithStandardKey(line)) return StandardLine::NOT_STANDARD;
     std::vector<std::string> w = Words(line);
     if (w.empty() || !FindStandardKey(w[0])) return StandardLine::NOT_STANDARD;
     const char *key = w[0].c_str();
@@ -720,16 +736,16 @@ std::string CanonicalBody(const std::string &body) { return KOBA_STRICMP(body.c_
 // The body a ship's STATUS names, "" when it names none.
 std::string StatusBody(const ShipBlock &s) {
     for (const std::string &l : s.lines) {
+        if (!FirstWordIs(l.c_str(), "STATUS")) continue;
         std::vector<std::string> w = Words(l.c_str());
-        if (w.size() >= 3 && !KOBA_STRICMP(w[0].c_str(), "STATUS")) return w[2];
+        if (w.size() >= 3) return w[2];
     }
     return "";
 }
 
 bool HasKey(const ShipBlock &s, const char *key, int *lineNo = nullptr) {
     for (size_t k = 0; k < s.lines.size(); ++k) {
-        std::vector<std::string> w = Words(s.lines[k].c_str());
-        if (!w.empty() && !KOBA_STRICMP(w[0].c_str(), key)) {
+        if (FirstWordIs(s.lines[k].c_str(), key)) {
             if (lineNo) *lineNo = s.lineNos[k];
             return true;
         }
@@ -746,8 +762,9 @@ std::string Unsimulated(const ShipBlock &s, const std::string &body) {
     int line = 0;
     bool landed = false;
     for (const std::string &l : s.lines) {
+        if (!FirstWordIs(l.c_str(), "STATUS")) continue;
         std::vector<std::string> w = Words(l.c_str());
-        if (w.size() >= 2 && !KOBA_STRICMP(w[0].c_str(), "STATUS")) landed = !KOBA_STRICMP(w[1].c_str(), "Landed");
+        if (w.size() >= 2) landed = !KOBA_STRICMP(w[1].c_str(), "Landed");
     }
     if (!HasKey(s, "STATUS", &line)) return "";
     if (landed) {
