@@ -4,7 +4,7 @@ input and output, and the output folder."""
 import os
 import subprocess
 
-from kobae2e import SIM, ROOTS, bad_input, check, private_root, run
+from kobae2e import SIM, ROOTS, Skipped, bad_input, check, private_root, run
 
 MOON = "Shelter on the Moon"
 ONE_SHELTER = ("BEGIN_ENVIRONMENT\n  System Sol\n  Body Moon\nEND_ENVIRONMENT\n"
@@ -133,3 +133,35 @@ def installed_koba_sim_plays():
 
 
 CASES["installed_koba_sim_plays"] = installed_koba_sim_plays
+
+
+def hud_frames_as_png():
+    # --hud-format png: the pictures as PNG (rsvg-convert), no SVG left;
+    # both: each frame twice. Without rsvg-convert on the PATH: refused.
+    import shutil
+    if not shutil.which("rsvg-convert"):
+        r = bad_input(["run", MOON, "--until", "1", "--hud-dir", "hud", "--hud-format", "png"], ["rsvg-convert"])
+        raise Skipped("rsvg-convert is not installed; only the refusal was checked")
+    r = run(["run", MOON, "--until", "5", "--hud-dir", "hud", "--hud-format", "png", "-q"])
+    frames = sorted(os.listdir(os.path.join(r.work, "hud")))
+    # As the SVGs of quiet_run_writes_only_files: 0 % until 3 s, 4 % at 4 s, 10 % at 5 s.
+    check(frames == ["hud-0.05.png", "hud-4.00.png", "hud-5.00.png"], "PNG frames: %r" % frames)
+    for f in frames:
+        with open(os.path.join(r.work, "hud", f), "rb") as png:
+            head = png.read(24)
+        # The PNG signature, then the IHDR chunk: 1024 x 768.
+        check(head[:8] == b"\x89PNG\r\n\x1a\n" and int.from_bytes(head[16:20], "big") == 1024 and
+              int.from_bytes(head[20:24], "big") == 768, "%s is a 1024x768 PNG: %r" % (f, head))
+    r = run(["run", MOON, "--until", "1", "--hud-dir", "hud", "--hud-format", "both", "-q"], work=r.work)
+    check(sorted(os.listdir(os.path.join(r.work, "hud"))) == ["hud-0.05.png", "hud-0.05.svg"],
+          "both, and the earlier run's frames gone: %r" % os.listdir(os.path.join(r.work, "hud")))
+    # Without the converter on the PATH the option is refused before the run.
+    env_path = os.environ.get("PATH", "")
+    try:
+        os.environ["PATH"] = "/nonexistent"
+        bad_input(["run", MOON, "--until", "1", "--hud-dir", "hud", "--hud-format", "png"], ["rsvg-convert"])
+    finally:
+        os.environ["PATH"] = env_path
+
+
+CASES["hud_frames_as_png"] = hud_frames_as_png
