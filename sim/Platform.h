@@ -41,7 +41,9 @@ bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPa
 FILE *OpenFile(const std::string &realPath, const char *mode);
 // Renames the file from over the file to (replacing it at once); false with
 // err filled.
-bool ReplaceFile(const std::string &from, const std::string &to, std::string *err);
+bool MoveFileOver(const std::string &from, const std::string &to, std::string *err);
+// Removes a real file (a UTF-8 path on Windows as OpenFile takes it).
+void RemoveFile(const std::string &realPath);
 
 bool ChangeDirectory(const std::string &realPath);
 bool MakeDirectories(const std::string &realPath);

@@ -1007,11 +1007,11 @@ bool WriteFileReplacing(const std::string &path, const std::string &data, std::s
     ok = fclose(f) == 0 && ok;
     if (!ok) {
         *err = strerror(e ? e : errno);
-        remove(temp.c_str());
+        platform::RemoveFile(temp);
         return false;
     }
-    if (!platform::ReplaceFile(temp, path, err)) {
-        remove(temp.c_str());
+    if (!platform::MoveFileOver(temp, path, err)) {
+        platform::RemoveFile(temp);
         return false;
     }
     return true;

@@ -107,10 +107,12 @@ bool CopyToStdout(const std::string &path) {
     if (!f) return false;
     char buf[65536];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) fwrite(buf, 1, n, stdout);
+    bool ok = true;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) ok = fwrite(buf, 1, n, stdout) == n && ok;
+    ok = !ferror(f) && ok;
     fclose(f);
-    fflush(stdout);
-    return true;
+    // A full disk or a closed reader: the save did not arrive.
+    return fflush(stdout) == 0 && !ferror(stdout) && ok;
 }
 
 }  // namespace

@@ -110,7 +110,9 @@ bool ChangeDirectory(const std::string &realPath) { return chdir(realPath.c_str(
 
 FILE *OpenFile(const std::string &realPath, const char *mode) { return fopen(realPath.c_str(), mode); }
 
-bool ReplaceFile(const std::string &from, const std::string &to, std::string *err) {
+void RemoveFile(const std::string &realPath) { remove(realPath.c_str()); }
+
+bool MoveFileOver(const std::string &from, const std::string &to, std::string *err) {
     if (rename(from.c_str(), to.c_str()) == 0) return true;
     *err = strerror(errno);
     return false;

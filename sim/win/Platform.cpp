@@ -429,7 +429,15 @@ FILE *OpenFile(const std::string &realPath, const char *mode) {
     return _wfopen(wide.c_str(), wmode.c_str());
 }
 
-bool ReplaceFile(const std::string &from, const std::string &to, std::string *err) {
+void RemoveFile(const std::string &realPath) {
+    std::wstring wide;
+    if (Utf8ToWide(realPath, &wide))
+        _wremove(wide.c_str());
+    else
+        remove(realPath.c_str());
+}
+
+bool MoveFileOver(const std::string &from, const std::string &to, std::string *err) {
     std::wstring wf, wt;
     BOOL ok;
     if (Utf8ToWide(from, &wf) || Utf8ToWide(to, &wt)) {
