@@ -2,6 +2,7 @@
 #include <stdio.h>
 
 #include "cockpit/CockpitText.h"
+#include "crew/CrewEva.h"
 #include "state/BoundedText.h"
 #include "vessel/ShuttlePB.h"
 
@@ -37,20 +38,20 @@ bool BlockedInSleep(DWORD key) {
 bool cockpit::FormatEvaResult(char *buf, int size, int result, const char *departedName) {
     const char *text = 0;
     switch (result) {
-    case 1:
+    case EVA_LEFT:
         snprintf(buf, (size_t)size, "EVA OK - %s left the ship", OrEmpty(departedName));
         return true;
-    case 2:
+    case EVA_TRANSFERRED:
         snprintf(buf, (size_t)size, "Transfer to docked ship Ok - %s transfered",
                  OrEmpty(departedName));
         return true;
-    case 0: text = "Error, no one on board, unable to EVA"; break;
-    case -1: text = "Error, cryogenic program in function,, unable to EVA"; break;
-    case -2: text = "Error, cryogenic program in function, unable to transfer"; break;
-    case -3: text = "Error, docked ship is already full transfer failed"; break;
-    case -4: text = "Error, no crew by this name in ship"; break;
-    case -5: text = "Error, docked ship do not use ZEmo 2.0, ask author to add it"; break;
-    case -6: text = "Misc error with ZEMO install it again"; break;
+    case EVA_NOBODY_ABOARD: text = "Error, no one on board, unable to EVA"; break;
+    case EVA_DOOR_CLOSED: text = "Error, cryogenic program in function,, unable to EVA"; break;
+    case EVA_DOCKED_DOOR_CLOSED: text = "Error, cryogenic program in function, unable to transfer"; break;
+    case EVA_DOCKED_FULL: text = "Error, docked ship is already full transfer failed"; break;
+    case EVA_NO_SUCH_MEMBER: text = "Error, no crew by this name in ship"; break;
+    case EVA_DOCKED_NO_POINT: text = "Error, docked ship do not use ZEmo 2.0, ask author to add it"; break;
+    case EVA_NOT_READY: text = "Misc error with ZEMO install it again"; break;
     default: return false;  // an unknown code leaves the line as it was
     }
     snprintf(buf, (size_t)size, "%s", text);
@@ -131,7 +132,7 @@ int ShuttlePB::clbkConsumeBufferedKey(DWORD key, bool down, char *kstate) {
         if (cockpit::FormatEvaResult(text, (int)sizeof text, result,
                                      crewManager.GetLastDepartedName())) {
             snprintf(MessageLine(), sizeof message, "%s", text);
-            if (result == 1 || result == 2) selectedSlot = 0;
+            if (result == EVA_LEFT || result == EVA_TRANSFERRED) selectedSlot = 0;
         }
         return 1;
     }

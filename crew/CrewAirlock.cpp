@@ -3,16 +3,52 @@
 
 #include <cstring>
 
+#include "crew/CrewManager.h"
 #include "crew/CrewText.h"
 
 CrewAirlock airlockTable[AIRLOCK_RECORDS];
 int crewManagerCount = 0;
 
+namespace {
+
+// Whether the host still lists a vessel with this handle.
+bool VesselAlive(OBJHANDLE h) {
+    if (!h) return false;
+    unsigned long n = oapiGetVesselCount();
+    for (unsigned long i = 0; i < n; i++)
+        if (oapiGetVesselByIndex((int)i) == h) return true;
+    return false;
+}
+
+}  // namespace
+
+// Once all records have been handed out, a new vessel takes over the record
+// of a vessel that no longer exists; while every record belongs to a living
+// vessel a new one gets none, so that no two vessels ever share a record.
+int FindAirlockRecord() {
+    if (crewManagerCount < AIRLOCK_RECORDS) return crewManagerCount;
+    for (int i = 0; i < AIRLOCK_RECORDS; i++)
+        if (!VesselAlive(airlockTable[i].vesselHandle)) return i;
+    return -1;
+}
+
+void MatrixMultiply(MATRIX3 *out, const MATRIX3 *a, const MATRIX3 *b) {
+    const double *A = &a->m11;
+    const double *B = &b->m11;
+    double *O = &out->m11;
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) {
+            double s = 0.0;
+            for (int k = 0; k < 3; k++) s += A[i * 3 + k] * B[k * 3 + j];
+            O[i * 3 + j] = s;
+        }
+}
+
 int CrewAirlock::CheckAddonInstalled() {
     FILE *f = HostOpenFile(ZEMO_MODULE_FILE, "rb");
-    if (!f) return -999;
+    if (!f) return CREW_INIT_NO_ADDON;
     fclose(f);
-    return 1;
+    return CREW_INIT_DONE;
 }
 
 int CrewAirlock::InitAirlock(OBJHANDLE vessel) {
@@ -33,10 +69,10 @@ int CrewAirlock::InitAirlock(OBJHANDLE vessel) {
     auxCount = 1000;
     freeSeats = 1000;
 
-    if (CheckAddonInstalled() < 1) return -999;
-    if (!vessel) return -1;
+    if (CheckAddonInstalled() < 1) return CREW_INIT_NO_ADDON;
+    if (!vessel) return CREW_INIT_FAILED;
     vesselInterface = oapiGetVesselInterface(vessel);
-    return vesselInterface ? 1 : -1;
+    return vesselInterface ? CREW_INIT_DONE : CREW_INIT_FAILED;
 }
 
 void CrewAirlock::Publish() {

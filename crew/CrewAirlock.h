@@ -42,7 +42,7 @@ struct CrewAirlock {
     int auxCount;
     int freeSeats;
 
-    // 1 when "modules\ZEmo.dll" can be opened, else -999.
+    // CREW_INIT_DONE when "modules\ZEmo.dll" can be opened, else CREW_INIT_NO_ADDON (CrewManager.h).
     static int CheckAddonInstalled();
 
     int InitAirlock(OBJHANDLE vessel);

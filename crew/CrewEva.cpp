@@ -81,18 +81,6 @@ void MakeCrewVesselName(const char *base, char *out, int outSize) {
     // Every suffix taken: the last one is used, and the host decides.
 }
 
-void MatrixMultiply(MATRIX3 *out, const MATRIX3 *a, const MATRIX3 *b) {
-    const double *A = &a->m11;
-    const double *B = &b->m11;
-    double *O = &out->m11;
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) {
-            double s = 0.0;
-            for (int k = 0; k < 3; k++) s += A[i * 3 + k] * B[k * 3 + j];
-            O[i * 3 + j] = s;
-        }
-}
-
 void CrewAirlock::RotateVessel(VECTOR3 angles, OBJHANDLE vessel) {
     VESSEL *v = vessel ? oapiGetVesselInterface(vessel) : 0;
     if (!v) return;

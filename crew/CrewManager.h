@@ -3,6 +3,7 @@
 // uses lives in the module-wide airlock table (CrewAirlock.h).
 #pragma once
 
+#include "crew/CrewText.h"
 #include "host/CrewAddon.h"
 #include "host/Host.h"
 
@@ -14,6 +15,11 @@ struct CrewMember {
     double weight;        // kg
     char functionCode[8]; // at most 4 characters, such as "Capt"; empty for a passenger
 };
+
+// Results of CrewManager::Init.
+const int CREW_INIT_DONE = 1;
+const int CREW_INIT_FAILED = -1;      // no vessel, every airlock record in use, or no vessel interface
+const int CREW_INIT_NO_ADDON = -999;  // the crew add-on is not installed
 
 const int CREW_ROSTER_SLOTS = 102;
 const int CREW_MAX_MEMBERS = 100;
@@ -91,13 +97,3 @@ public:
     double versionNoticeUntil;
 };
 
-// Removes every character that is not an ASCII letter or digit (it becomes a
-// space); the length stays.
-void SanitiseName(char *text);
-
-// The installed crew add-on's version, read once and cached; -1 when the
-// version file cannot be opened.
-float ReadCrewAddonVersion();
-
-// Fills the module-wide function table (codes, suit meshes, roles).
-void BuildFunctionTable();

@@ -38,15 +38,6 @@ int FindMember(const CrewManager &m, const char *name) {
     return -1;
 }
 
-void SanitiseName(char *text) {
-    if (!text) return;
-    for (; *text; text++) {
-        char c = *text;
-        bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (!keep) *text = ' ';
-    }
-}
-
 int CrewManager::GetCrewCount() { return stateFlags == 3 ? crewCount : 0; }
 
 const char *CrewManager::GetCrewName(int slot) {

@@ -8,39 +8,16 @@
 #include "crew/CrewText.h"
 #include "crew/FunctionTable.h"
 
-namespace {
-
-// Whether the host still lists a vessel with this handle.
-bool VesselAlive(OBJHANDLE h) {
-    if (!h) return false;
-    unsigned long n = oapiGetVesselCount();
-    for (unsigned long i = 0; i < n; i++)
-        if (oapiGetVesselByIndex((int)i) == h) return true;
-    return false;
-}
-
-}  // namespace
-
-// Once all records have been handed out, a new vessel takes over the record
-// of a vessel that no longer exists; while every record belongs to a living
-// vessel a new one gets none, so that no two vessels ever share a record.
-int FindAirlockRecord() {
-    if (crewManagerCount < AIRLOCK_RECORDS) return crewManagerCount;
-    for (int i = 0; i < AIRLOCK_RECORDS; i++)
-        if (!VesselAlive(airlockTable[i].vesselHandle)) return i;
-    return -1;
-}
-
 int CrewManager::Init(OBJHANDLE vessel_) {
-    if (!vessel_) return -1;
+    if (!vessel_) return CREW_INIT_FAILED;
     int index = FindAirlockRecord();
     if (index < 0) {
         airlockIndex = -1;
-        return -1;
+        return CREW_INIT_FAILED;
     }
     bool fresh = index == crewManagerCount;
     int r = airlockTable[index].InitAirlock(vessel_);
-    if (r != 1) {
+    if (r != CREW_INIT_DONE) {
         // The record is not ours: a later vessel may claim it.
         airlockIndex = -1;
         return r;
@@ -68,7 +45,7 @@ int CrewManager::Init(OBJHANDLE vessel_) {
     vessel = vessel_;
     stateFlags = 1;
     if (fresh) crewManagerCount++;
-    return 1;
+    return CREW_INIT_DONE;
 }
 
 int CrewManager::DeclareAirlock(int door, float xMin, float xMax, float yMin, float yMax,

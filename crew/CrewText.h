@@ -21,3 +21,14 @@ inline void BlanksToUnderscores(char *text) {
     for (; text && *text; text++)
         if (*text == ' ') *text = '_';
 }
+
+// Removes every character that is not an ASCII letter or digit (it becomes a
+// space); the length stays.
+inline void SanitiseName(char *text) {
+    if (!text) return;
+    for (; *text; text++) {
+        char c = *text;
+        bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!keep) *text = ' ';
+    }
+}

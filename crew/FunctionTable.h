@@ -21,3 +21,10 @@ extern char evaMeshName[200];
 // Reads a row from one ID configuration file name (prefix-role-code.ext);
 // 1 and the row filled, or 0 when the name does not fit the pattern.
 int ParseFunctionFileName(const char *fileName, char code[5], char mesh[25], char role[25]);
+
+// The installed crew add-on's version, read once and cached; -1 when the
+// version file cannot be opened.
+float ReadCrewAddonVersion();
+
+// Fills the module-wide function table (codes, suit meshes, roles).
+void BuildFunctionTable();

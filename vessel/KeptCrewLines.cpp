@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crew/CrewLine.h"
+#include "crew/CrewManager.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ void KeptCrewLines::Explain(int crewStartResult) const {
     if (count < 1) return;
     char *line = oapiDebugString();
     if (!line) return;
-    const char *why = crewStartResult == -999 ? "no crew add-on"
-                      : crewStartResult == -1 ? "every crew airlock is in use"
+    const char *why = crewStartResult == CREW_INIT_NO_ADDON ? "no crew add-on"
+                      : crewStartResult == CREW_INIT_FAILED ? "every crew airlock is in use"
                                               : "the crew system is not ready";
     size_t used = 0;
     while (used < (size_t)OAPI_DEBUG_STRING_SIZE - 1 && line[used]) used++;

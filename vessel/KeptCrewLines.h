@@ -22,7 +22,7 @@ public:
     // Writes the kept lines back as "ZEMOCREW value", in the order read.
     void Write(FILEHANDLE scn) const;
     // Appends to the debug line why the kept people are not aboard; the
-    // reason is the crew system's start-up result (-999: no crew add-on).
+    // reason is the crew system's start-up result (CrewManager::Init).
     void Explain(int crewStartResult) const;
 
     char values[KEPT_CREW_LINES][KEPT_CREW_VALUE_SIZE];  // the text after the key

@@ -1,6 +1,7 @@
 // The start state of a new shelter.
 #include <cstring>
 
+#include "crew/FunctionTable.h"
 #include "vessel/ShuttlePB.h"
 
 void ShuttlePB::SetupVessel() {
