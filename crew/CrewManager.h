@@ -76,24 +76,24 @@ public:
     int ProcessIncomingCrew();
 
     // Fields, in this order.
-    CrewMember members[CREW_ROSTER_SLOTS];
+    CrewMember members[CREW_ROSTER_SLOTS];  // the roster, crewCount of them in use, in boarding order
     int stateFlags;       // bit 0: Init done, bit 1: airlock declared; ready at 3
-    int crewCount;
-    int maxSeats;
+    int crewCount;        // people aboard
+    int maxSeats;         // seats of the vessel (SetMaxSeats), at most CREW_MAX_MEMBERS
     double crewMass;      // kg carried in the vessel's empty mass
     int crewLinesLoaded;  // -1 until the first line of the scenario block
-    int addCrewMass;
-    int doorState;
-    int evaRecordValue;
-    VECTOR3 evaPosition;
-    VECTOR3 evaRotation;
-    char emptyText[2];
-    char lastDepartedName[50];
-    char lastArrivedName[50];
-    OBJHANDLE vessel;
-    int airlockIndex;
-    ActionAreaBlock *actionTable;
-    int actionAreaCount;
-    double versionNoticeUntil;
+    int addCrewMass;      // 1: the crew's weight is added to the vessel's empty mass
+    int doorState;        // 1 open, 0 closed
+    int evaRecordValue;   // the record value written into the transfer record of a departure
+    VECTOR3 evaPosition;  // m, vessel frame: where a walker is placed on leaving
+    VECTOR3 evaRotation;  // the walker's orientation angles on leaving, rad
+    char emptyText[2];    // the empty text handed out for a slot or name that is not there
+    char lastDepartedName[50];  // who left last (EVA or transfer)
+    char lastArrivedName[50];   // who came aboard last
+    OBJHANDLE vessel;     // the vessel this manager belongs to
+    int airlockIndex;     // its record in the module-wide airlock table, -1 none
+    ActionAreaBlock *actionTable;  // the crew add-on's action-area block, null until loaded
+    int actionAreaCount;  // action areas this vessel declared
+    double versionNoticeUntil;  // s of system time: the outdated add-on's notice shows until then
 };
 

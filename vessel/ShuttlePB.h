@@ -52,31 +52,31 @@ public:
     void AddCrewDialog(int command);
 
     // Members, in this order.
-    BeaconManager beacons;
-    int deployLightsDone;
-    double verticalSpeed;
-    int destroyed;
-    double reentryTemp;
-    CrewManager crewManager;
-    int selectedSlot;
-    char message[256];
-    double messageTimer;
-    AddCrewInput addCrewInput;
-    unsigned int inflateAnim;
-    double inflateLevel;
-    int cargoReleased;
+    BeaconManager beacons;     // the four lights: 1 and 2 strobing, 3 and 4 steady
+    int deployLightsDone;      // 1 once the shelter is shown up (ShowDeployed)
+    double verticalSpeed;      // m/s, the horizon frame's vertical airspeed of the last step; a crash below -4
+    int destroyed;             // 1 destroyed (burnt mesh, everyone dead), saved as SAVEVAR item 2
+    double reentryTemp;        // heating value of the last step, shown above 10, fatal above 856
+    CrewManager crewManager;   // the crew system: roster, airlock, action areas
+    int selectedSlot;          // roster slot chosen with keys 1 and 2, the one E sends out
+    char message[256];         // the HUD's message line
+    double messageTimer;       // s the message stays on the HUD
+    AddCrewInput addCrewInput; // the add-crew dialog's step and answers
+    unsigned int inflateAnim;  // the host's id of the inflation animation
+    double inflateLevel;       // -0.2 new and folded, 0..1 inflating, up to about 2; SAVEVAR item 0
+    int cargoReleased;         // 1 once the two covers were thrown off
     int loadedFolded;  // 1: loaded folded from a saved state, covers not yet looked for
-    SaveVarRegistry saveVars;
-    int crewAboard;
-    int crewAlive;
-    double lastStepDt;
-    double o2Endurance;
-    double o2Level;
-    double o2StepUse;
-    double o2Rate;
-    int cryoActive;
-    int soundId;
-    int crewStartResult;       // what the crew system's Init returned (1: started)
+    SaveVarRegistry saveVars;  // the members a scenario keeps (O2_TANK and SAVEVAR items)
+    int crewAboard;            // people in the roster
+    int crewAlive;             // of them with a pulse above 5
+    double lastStepDt;         // s, simulated length of the last step
+    double o2Endurance;        // divisor of the oxygen rates (O2_ENDURANCE)
+    double o2Level;            // percent of a full tank, saved as O2_TANK
+    double o2StepUse;          // percent of a tank the crew used in the last step
+    double o2Rate;             // percent of a tank per second and living person, awake or asleep
+    int cryoActive;            // 1 while the crew sleeps in the cryogenic program, SAVEVAR item 1
+    int soundId;               // the sound add-on's id of this vessel, -1 without sound
+    int crewStartResult;       // what the crew system's Init returned (CREW_INIT_DONE: started)
     KeptCrewLines keptCrew;    // the scenario's crew while there is no crew system
 };
 
