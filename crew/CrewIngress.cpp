@@ -20,9 +20,14 @@ bool StartsWith(const char *text, const char *prefix, int n) {
     return true;
 }
 
+// The id is exactly want: compared up to and with want's terminator, so that
+// a longer or shorter id differs at the latest there.
 bool IdIs(const char *id, const char *want) {
-    int n = (int)strlen(want);
-    return id && BoundedLength(id, n + 1) == n && strncmp(id, want, (size_t)n) == 0;
+    if (!id) return false;
+    for (int i = 0;; ++i) {
+        if (id[i] != want[i]) return false;
+        if (want[i] == '\0') return true;
+    }
 }
 
 // Reads the one record of the transfer file; false when it cannot be opened

@@ -211,6 +211,12 @@ TEST_F(CrewIngress, OnlyCrewVesselsShowingTheirPointAreTaken) {
     OBJHANDLE wrongId = WalkerAt("ZEmo_WrongId", kInBox);
     for (sim::AttachmentRecord &a : Host(wrongId)->attachments)
         if (a.label == "Z-Em") a.label = "Z-EM";
+    // ... not longer, not shorter.
+    OBJHANDLE longerId = WalkerAt("ZEmo_LongerId", kInBox), shorterId = WalkerAt("ZEmo_ShorterId", kInBox);
+    for (sim::AttachmentRecord &a : Host(longerId)->attachments)
+        if (a.label == "Z-Em") a.label = "Z-Emo";
+    for (sim::AttachmentRecord &a : Host(shorterId)->attachments)
+        if (a.label == "Z-Em") a.label = "Z-E";
     EXPECT_EQ(Process(), 0);
     EXPECT_EQ(crew->GetCrewCount(), 0);
 
