@@ -7,6 +7,7 @@
 
 #include "cockpit/CockpitText.h"
 #include "cockpit/LineBuilder.h"
+#include "state/BoundedText.h"
 #include "vessel/ShuttlePB.h"
 
 namespace {
@@ -93,109 +94,130 @@ int cockpit::FormatRemainingTime(char *buf, int size, int crewAlive, double o2Le
     return line.Text("O2 remaining (").Int(crewAlive).Text(" crews aboard)").Length();
 }
 
-void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
-    if (hDC == 0 || hps == 0) return;
+namespace {
 
+// A destroyed shelter's page: one red banner. The device context is left in
+// the state every other page leaves it.
+void DrawDestroyed(HDC hDC, int cx, int cy) {
+    SetTextAlign(hDC, TA_CENTER);
+    SetBkColor(hDC, kBannerRed);
+    SetTextColor(hDC, kBlack);
+    SetBkMode(hDC, OPAQUE);
+    DrawConstant(hDC, cx, cy, "                           DESTROYED !!!!                                ");
+    SetBkMode(hDC, TRANSPARENT);
+    SetTextAlign(hDC, TA_LEFT);
+    SetTextColor(hDC, kGreen);
+}
+
+// The title, the crew count and the reentry warning, centred; returns the
+// line below them.
+int DrawHeader(const ShuttlePB &v, HDC hDC, int cx, int L) {
     char buf[kHudBufferSize];
-    int n = 0;
-
-    const int L = hps->H / 60;
-    const int cx = hps->W / 2;
-
-    if (destroyed == 1) {
-        SetTextAlign(hDC, TA_CENTER);
-        SetBkColor(hDC, kBannerRed);
-        SetTextColor(hDC, kBlack);
-        SetBkMode(hDC, OPAQUE);
-        DrawConstant(hDC, cx, hps->H / 2,
-                     "                           DESTROYED !!!!                                ");
-        SetBkMode(hDC, TRANSPARENT);
-        SetTextAlign(hDC, TA_LEFT);
-        // Leave the device context in the same state as every other page.
-        SetTextColor(hDC, kGreen);
-        return;
-    }
-
     SetTextColor(hDC, kGreen);
     SetBkMode(hDC, TRANSPARENT);
     SetTextAlign(hDC, TA_CENTER);
 
     DrawConstant(hDC, cx, kTop, "AIRLOCK CAMERA");
-    n = cockpit::LineBuilder(buf, sizeof buf).Int(crewAboard).Text(" crews aboard").Length();
+    int n = cockpit::LineBuilder(buf, sizeof buf).Int(v.crewAboard).Text(" crews aboard").Length();
     Draw(hDC, cx, kTop + L, buf, n);
 
     int y = kTop + 2 * L;
-    if (reentryTemp != 0) {
+    if (v.reentryTemp != 0) {
         SetTextColor(hDC, kRed);
         n = cockpit::LineBuilder(buf, sizeof buf)
                 .Text("Reentry temperature warning: ")
-                .Fixed2(reentryTemp)
+                .Fixed2(v.reentryTemp)
                 .Text("C\xB0")
                 .Length();
         Draw(hDC, cx, kTop + 2 * L, buf, n);
         SetTextColor(hDC, kGreen);
         y = kTop + 3 * L;
     }
-
     SetTextAlign(hDC, TA_LEFT);
+    return y;
+}
 
-    if (!(inflateLevel >= 1.0)) {
-        // A folded shelter below 0 shows 0 percent; the text rounds, so 0.996
-        // already reads 100.
-        const double percent = inflateLevel > 0.0 ? 100.0 * inflateLevel : 0.0;
-        n = snprintf(buf, sizeof buf, "KOBA INFLATING PLEASE WAIT %.0f%%", percent);
-        Draw(hDC, kLeftX, 14 * L, buf, n);
+// While the shelter inflates: how far it is. A folded shelter below 0 shows
+// 0 percent; the text rounds, so 0.996 already reads 100.
+void DrawInflating(const ShuttlePB &v, HDC hDC, int L) {
+    char buf[kHudBufferSize];
+    const double percent = v.inflateLevel > 0.0 ? 100.0 * v.inflateLevel : 0.0;
+    int n = snprintf(buf, sizeof buf, "KOBA INFLATING PLEASE WAIT %.0f%%", percent);
+    Draw(hDC, kLeftX, 14 * L, buf, n);
+}
+
+// The oxygen level (red below 5 %) and the time it lasts; returns the line
+// below them.
+int DrawOxygen(const ShuttlePB &v, HDC hDC, int y, int L) {
+    char buf[kHudBufferSize];
+    const bool lowOxygen = v.o2Level < 5;
+    if (lowOxygen) SetTextColor(hDC, kRed);
+    int n = cockpit::LineBuilder(buf, sizeof buf).Text("Oxygen tank level: ").Fixed2(v.o2Level).Text("%").Length();
+    Draw(hDC, kLeftX, y, buf, n);
+    y += L;
+    n = cockpit::FormatRemainingTime(buf, (int)sizeof buf, v.crewAlive, v.o2Level, v.o2StepUse, v.lastStepDt);
+    Draw(hDC, kLeftX, y, buf, n);
+    y += L;
+    if (lowOxygen) SetTextColor(hDC, kGreen);
+    return y;
+}
+
+// The cryogenic notice while the crew sleeps, else the crew's instructions;
+// returns the line below them.
+int DrawCrewNotice(const ShuttlePB &v, HDC hDC, int y, int L) {
+    if (v.cryoActive != 0) {
+        SetTextColor(hDC, kYellow);
+        DrawConstant(hDC, kLeftX, y, "CRYOGENIC IN FUNCTION!");
+        SetTextColor(hDC, kGreen);
+        return y + L;
+    }
+    static const char *const kInstructions[5] = {
+        "Attention crew:,",
+        "The transponder has been activated and rescue ships are on the way.",
+        "Everything looks good, so stay calm.",
+        "If all members to be rescued are aboard consider launching the cryogenic program",
+        "the sooner as possible. The more you wait the less reserve you'll have.",
+    };
+    for (int i = 0; i < 5; ++i) Draw(hDC, kLeftX, y + i * L, kInstructions[i], (int)strlen(kInstructions[i]));
+    SetTextColor(hDC, kYellow);
+    DrawConstant(hDC, kLeftX, y + 6 * L, "PRESS KEY '5' TO LAUNCH CRYOGENIC PROGRAM!");
+    SetTextColor(hDC, kGreen);
+    DrawConstant(hDC, kLeftX, y + 8 * L, "(help: E=EVA, 1/2=select S=info M=Add crew)");
+    return y + 9 * L;
+}
+
+// The message line, below the notice. It shows only on the status page, and
+// only there does its time run: a message given while the shelter inflates
+// waits for the status page.
+void DrawMessage(ShuttlePB &v, HDC hDC, int y) {
+    if (!(v.messageTimer > 0)) return;
+    Draw(hDC, kLeftX, y, v.message, BoundedLength(v.message, (int)sizeof v.message - 1));
+    v.messageTimer -= oapiGetSimStep();
+    if (v.messageTimer < 0) v.messageTimer = 0;
+}
+
+}  // namespace
+
+void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
+    if (hDC == 0 || hps == 0) return;
+    const int L = hps->H / 60;  // line height, px
+    const int cx = hps->W / 2;
+
+    if (destroyed == 1) {
+        DrawDestroyed(hDC, cx, hps->H / 2);
         return;
     }
-
+    int y = DrawHeader(*this, hDC, cx, L);
+    if (!(inflateLevel >= 1.0)) {
+        DrawInflating(*this, hDC, L);
+        return;
+    }
     if (crewAboard < 1) {
         DrawConstant(hDC, kLeftX, 13 * L, "INGRESS CREW TO RESCUE (up to 3, max 4 not recommended)");
         return;
     }
-
-    // Status page.
-    y += 10 * L;
-    const bool lowOxygen = o2Level < 5;
-    if (lowOxygen) SetTextColor(hDC, kRed);
-    n = cockpit::LineBuilder(buf, sizeof buf).Text("Oxygen tank level: ").Fixed2(o2Level).Text("%").Length();
-    Draw(hDC, kLeftX, y, buf, n);
-    y += L;
-    n = cockpit::FormatRemainingTime(buf, (int)sizeof buf, crewAlive, o2Level, o2StepUse, lastStepDt);
-    Draw(hDC, kLeftX, y, buf, n);
-    y += L;
-    if (lowOxygen) SetTextColor(hDC, kGreen);
-
-    y += 2 * L;
-
-    if (cryoActive != 0) {
-        SetTextColor(hDC, kYellow);
-        DrawConstant(hDC, kLeftX, y, "CRYOGENIC IN FUNCTION!");
-        y += L;
-        SetTextColor(hDC, kGreen);
-    } else {
-        static const char *const kInstructions[5] = {
-            "Attention crew:,",
-            "The transponder has been activated and rescue ships are on the way.",
-            "Everything looks good, so stay calm.",
-            "If all members to be rescued are aboard consider launching the cryogenic program",
-            "the sooner as possible. The more you wait the less reserve you'll have.",
-        };
-        for (int i = 0; i < 5; ++i)
-            Draw(hDC, kLeftX, y + i * L, kInstructions[i], (int)strlen(kInstructions[i]));
-        SetTextColor(hDC, kYellow);
-        DrawConstant(hDC, kLeftX, y + 6 * L, "PRESS KEY '5' TO LAUNCH CRYOGENIC PROGRAM!");
-        SetTextColor(hDC, kGreen);
-        DrawConstant(hDC, kLeftX, y + 8 * L, "(help: E=EVA, 1/2=select S=info M=Add crew)");
-        y += 9 * L;
-    }
-
-    // The message line shows only here, and only here does its time run: a
-    // message given while the shelter inflates waits for the status page.
-    if (messageTimer > 0) {
-        int length = 0;
-        while (length < (int)sizeof message - 1 && message[length] != '\0') ++length;
-        Draw(hDC, kLeftX, y + L, message, length);
-        messageTimer -= oapiGetSimStep();
-        if (messageTimer < 0) messageTimer = 0;
-    }
+    // The status page.
+    y = DrawOxygen(*this, hDC, y + 10 * L, L);
+    y = DrawCrewNotice(*this, hDC, y + 2 * L, L);
+    DrawMessage(*this, hDC, y + L);
 }
