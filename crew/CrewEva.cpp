@@ -98,6 +98,108 @@ void CrewAirlock::RotateVessel(VECTOR3 angles, OBJHANDLE vessel) {
     v->SetRotationMatrix(RXYZ);
 }
 
+namespace {
+
+const int PREPARED = 0;  // the crew vessel's start is ready: create it
+
+// The first "ZEmo" point of the docked vessel with its door open.
+int FindOpenPoint(VESSEL *other, PublishedAirlock *point) {
+    unsigned long n = other->AttachmentCount(false);
+    if (n == 0) return CREW_VESSEL_NO_POINT;
+    bool closedSeen = false;
+    for (unsigned long i = 0; i < n; i++) {
+        PublishedAirlock p;
+        if (!ReadPublishedAirlock(other, i, &p)) continue;
+        if (p.doorOpen) {
+            *point = p;
+            return PREPARED;
+        }
+        closedSeen = true;
+    }
+    return closedSeen ? CREW_VESSEL_DOOR_CLOSED : CREW_VESSEL_NO_POINT;
+}
+
+// A carrier for the docked vessel: at the centre of its open airlock box,
+// named "ZEmoT" + its name, the transfer file written.
+int PrepareTransfer(OBJHANDLE mate, const char *crewName, int age, int pulse, int recordValue, int weight,
+                    VESSELSTATUS *status, char *vesselName, int vesselNameSize) {
+    VESSEL *other = oapiGetVesselInterface(mate);
+    if (!other) return CREW_VESSEL_HOST_FAILED;
+    PublishedAirlock point;
+    int found = FindOpenPoint(other, &point);
+    if (found != PREPARED) return found;
+
+    char mateName[VESSEL_NAME_CHARS + 1];
+    CopyText(mateName, sizeof(mateName), other->GetName(), VESSEL_NAME_CHARS);
+    other->GetStatus(*status);
+    status->fuel = 1.0;
+    status->eng_main = 0.0;
+    status->eng_hovr = 0.0;
+    status->status = 0;
+    other->Local2Rel(point.centre, status->rpos);
+    char buf[64];
+    snprintf(buf, sizeof(buf), "ZEmoT%s", mateName);
+    char baseName[VESSEL_NAME_CHARS + 1];
+    CopyText(baseName, sizeof(baseName), buf, VESSEL_NAME_CHARS);
+    // The docked vessel takes in only a carrier named "ZEmoT" + its exact
+    // name. One whose name had to change (a blank, a name too long, a
+    // name already in use) would wait unclaimed with the member in it:
+    // the member stays aboard instead.
+    MakeCrewVesselName(baseName, vesselName, vesselNameSize);
+    const char *mateFull = other->GetName();
+    if (!mateFull || strcmp(vesselName + 5, mateFull) != 0) return CREW_VESSEL_HOST_FAILED;
+
+    // One transfer at a time: the member waits aboard until the carrier
+    // before has been taken in.
+    if (CarrierOnItsWay()) return CREW_VESSEL_HOST_FAILED;
+    FillTransferRecord(crewName, age, pulse, recordValue, weight);
+    // Without its file the docked vessel could not know who arrives: the
+    // member stays aboard.
+    if (!WriteTransferFile(ZEMO_TRANSFER_FILE)) return CREW_VESSEL_HOST_FAILED;
+    return PREPARED;
+}
+
+// A walker beside the vessel: at offset, thrown out along +z when the
+// vessel tumbles, the EVA file written.
+int PrepareEva(VESSEL *self, const char *crewName, int age, int pulse, int recordValue, int weight,
+               const char *meshName, const VECTOR3 *offset, const VECTOR3 *extraVelocity, VESSELSTATUS *status,
+               char *vesselName, int vesselNameSize) {
+    VECTOR3 w;
+    self->GetAngularVel(w);
+    // A tumbling vessel throws the member out along its +z axis.
+    double kick = 5.0 * (fabs(w.x) + fabs(w.y));
+    self->GetStatus(*status);
+    status->fuel = 1.0;
+    status->eng_main = 0.0;
+    status->eng_hovr = 0.0;
+    VECTOR3 e = _V(0, 0, kick);
+    if (extraVelocity) {
+        e.x += extraVelocity->x;
+        e.y += extraVelocity->y;
+        e.z += extraVelocity->z;
+    }
+    VECTOR3 eg;
+    self->GlobalRot(e, eg);
+    status->rvel.x += eg.x;
+    status->rvel.y += eg.y;
+    status->rvel.z += eg.z;
+    self->Local2Rel(offset ? *offset : _V(0, 0, 0), status->rpos);
+    char baseName[VESSEL_NAME_CHARS + 1];
+    CopyText(baseName, sizeof(baseName), crewName, VESSEL_NAME_CHARS);
+    MakeCrewVesselName(baseName, vesselName, vesselNameSize);
+    status->status = 0;
+
+    FillTransferRecord(crewName, age, pulse, recordValue, weight);
+    memset(transferRecord.meshName, 0, sizeof(transferRecord.meshName));
+    CopyText(transferRecord.meshName, sizeof(transferRecord.meshName), meshName, VESSEL_NAME_CHARS);
+    // The new walker takes its name and body from this file: without it
+    // it would come out as whoever left before.
+    if (!WriteTransferFile(ZEMO_EVA_FILE)) return CREW_VESSEL_HOST_FAILED;
+    return PREPARED;
+}
+
+}  // namespace
+
 int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue, int pulse, int weight,
                                   const char *meshName, const VECTOR3 *offset, const VECTOR3 *rotation,
                                   const VECTOR3 *extraVelocity) {
@@ -121,87 +223,14 @@ int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue
 
     VESSELSTATUS status;
     memset(&status, 0, sizeof(status));
-    char baseName[VESSEL_NAME_CHARS + 1];
     char vesselName[64];  // blanks as '_' and made unique
-    bool transfer = mate != 0;
-
-    if (transfer) {
-        VESSEL *other = oapiGetVesselInterface(mate);
-        if (!other) return CREW_VESSEL_HOST_FAILED;
-        unsigned long n = other->AttachmentCount(false);
-        if (n == 0) return CREW_VESSEL_NO_POINT;
-        bool closedSeen = false, found = false;
-        PublishedAirlock point;
-        for (unsigned long i = 0; i < n && !found; i++) {
-            PublishedAirlock p;
-            if (!ReadPublishedAirlock(other, i, &p)) continue;
-            if (p.doorOpen) {
-                point = p;
-                found = true;
-            } else {
-                closedSeen = true;
-            }
-        }
-        if (!found) return closedSeen ? CREW_VESSEL_DOOR_CLOSED : CREW_VESSEL_NO_POINT;
-
-        char mateName[VESSEL_NAME_CHARS + 1];
-        CopyText(mateName, sizeof(mateName), other->GetName(), VESSEL_NAME_CHARS);
-        other->GetStatus(status);
-        status.fuel = 1.0;
-        status.eng_main = 0.0;
-        status.eng_hovr = 0.0;
-        status.status = 0;
-        other->Local2Rel(point.centre, status.rpos);
-        char buf[64];
-        snprintf(buf, sizeof(buf), "ZEmoT%s", mateName);
-        CopyText(baseName, sizeof(baseName), buf, VESSEL_NAME_CHARS);
-        // The docked vessel takes in only a carrier named "ZEmoT" + its exact
-        // name. One whose name had to change (a blank, a name too long, a
-        // name already in use) would wait unclaimed with the member in it:
-        // the member stays aboard instead.
-        MakeCrewVesselName(baseName, vesselName, sizeof(vesselName));
-        const char *mateFull = other->GetName();
-        if (!mateFull || strcmp(vesselName + 5, mateFull) != 0) return CREW_VESSEL_HOST_FAILED;
-
-        // One transfer at a time: the member waits aboard until the carrier
-        // before has been taken in.
-        if (CarrierOnItsWay()) return CREW_VESSEL_HOST_FAILED;
-        FillTransferRecord(crewName, age, pulse, recordValue, weight);
-        // Without its file the docked vessel could not know who arrives: the
-        // member stays aboard.
-        if (!WriteTransferFile(ZEMO_TRANSFER_FILE)) return CREW_VESSEL_HOST_FAILED;
-    } else {
-        VECTOR3 w;
-        vesselInterface->GetAngularVel(w);
-        // A tumbling vessel throws the member out along its +z axis.
-        double kick = 5.0 * (fabs(w.x) + fabs(w.y));
-        vesselInterface->GetStatus(status);
-        status.fuel = 1.0;
-        status.eng_main = 0.0;
-        status.eng_hovr = 0.0;
-        VECTOR3 e = _V(0, 0, kick);
-        if (extraVelocity) {
-            e.x += extraVelocity->x;
-            e.y += extraVelocity->y;
-            e.z += extraVelocity->z;
-        }
-        VECTOR3 eg;
-        vesselInterface->GlobalRot(e, eg);
-        status.rvel.x += eg.x;
-        status.rvel.y += eg.y;
-        status.rvel.z += eg.z;
-        vesselInterface->Local2Rel(offset ? *offset : _V(0, 0, 0), status.rpos);
-        CopyText(baseName, sizeof(baseName), crewName, VESSEL_NAME_CHARS);
-        MakeCrewVesselName(baseName, vesselName, sizeof(vesselName));
-        status.status = 0;
-
-        FillTransferRecord(crewName, age, pulse, recordValue, weight);
-        memset(transferRecord.meshName, 0, sizeof(transferRecord.meshName));
-        CopyText(transferRecord.meshName, sizeof(transferRecord.meshName), meshName, VESSEL_NAME_CHARS);
-        // The new walker takes its name and body from this file: without it
-        // it would come out as whoever left before.
-        if (!WriteTransferFile(ZEMO_EVA_FILE)) return CREW_VESSEL_HOST_FAILED;
-    }
+    const bool transfer = mate != 0;
+    const int prepared =
+        transfer ? PrepareTransfer(mate, crewName, age, pulse, recordValue, weight, &status, vesselName,
+                                   (int)sizeof(vesselName))
+                 : PrepareEva(vesselInterface, crewName, age, pulse, recordValue, weight, meshName, offset,
+                              extraVelocity, &status, vesselName, (int)sizeof(vesselName));
+    if (prepared != PREPARED) return prepared;
 
     OBJHANDLE created = oapiCreateVessel(vesselName, ZEMO_CLASS_NAME, &status);
     if (!created) {
