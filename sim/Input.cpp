@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sim/Cp1252.h"
+
 namespace sim {
 
 namespace {
@@ -45,9 +47,11 @@ int AnswerInputBox(const std::string &text) {
     WorldState &w = W();
     if (!w.inputBox.open) return -1;
     InputBox box = w.inputBox;
-    // The callback gets a writable copy with room to spare.
-    std::vector<char> buf(std::max<size_t>(text.size() + 1, 256), 0);
-    memcpy(buf.data(), text.data(), text.size());
+    // The answer crosses into the module: its code page, in a writable copy
+    // with room to spare.
+    const std::string given = Utf8ToCp1252(text);
+    std::vector<char> buf(std::max<size_t>(given.size() + 1, 256), 0);
+    memcpy(buf.data(), given.data(), given.size());
     bool ok = false;
     HoldTranscript(true);
     if (box.callback) {
@@ -56,7 +60,7 @@ int AnswerInputBox(const std::string &text) {
     }
     HoldTranscript(false);
     std::vector<std::string> held = TakeHeldTranscript();
-    Transcript("input", TranscriptName(NameOr(box.vessel)) + " " + QuoteText(text) + (ok ? " accepted" : " refused"));
+    Transcript("input", TranscriptName(NameOr(box.vessel)) + " " + QuoteText(given) + (ok ? " accepted" : " refused"));
     for (auto &l : held) WriteTranscriptLine(l);
     // A callback that opened the next box leaves that one open.
     if (w.inputBox.generation == box.generation && ok) w.inputBox.open = false;

@@ -64,7 +64,7 @@ namespace {
 // A vessel a module asked for and the world refused: the module may only say
 // that something failed, so the transcript says what was refused and why.
 OBJHANDLE Created(HostVesselData *v, const char *name, const char *classname) {
-    if (!v) Transcript("refused", "create " + TranscriptName(name) + " " + classname + ": " + W().lastError);
+    if (!v) Transcript("refused", "create " + TranscriptName(name) + " " + TranscriptWords(classname) + ": " + W().lastError);
     return HandleOf(v);
 }
 
@@ -179,7 +179,7 @@ OAPIFUNC void oapiSetDefNavDisplay(int mode) { W().defNavDisplay = mode; }
 OAPIFUNC void oapiSetDefRCSDisplay(int mode) { W().defRcsDisplay = mode; }
 
 OAPIFUNC void SimTranscriptLine(const char *kind, const char *text) {
-    Transcript(kind && *kind ? kind : "-", text ? text : "");
+    Transcript(kind && *kind ? kind : "-", TranscriptWords(text ? text : ""));
 }
 
 }  // extern "C"

@@ -1024,7 +1024,7 @@ bool SaveScenario(const std::string &path, const std::string &label) {
         w.lastError = path + ": cannot write the scenario file: " + err;
         return false;
     }
-    Transcript("saved", TranscriptName(label.empty() ? path : label));
+    Transcript("saved", TranscriptPath(label.empty() ? path : label));
     return true;
 }
 

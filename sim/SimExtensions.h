@@ -7,6 +7,7 @@
 
 extern "C" {
 // Appends one line to the run's transcript: "[    time] kind text".
-// kind is one word ("sound", ...); text is printed as given.
+// kind is one word ("sound", ...); text, Windows-1252 as the add-ons
+// write, is printed as given in UTF-8 (control bytes written \xNN).
 OAPIFUNC void SimTranscriptLine(const char *kind, const char *text);
 }

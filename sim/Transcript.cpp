@@ -2,6 +2,8 @@
 // input box callback runs.
 #include "sim/WorldState.h"
 
+#include "sim/Cp1252.h"
+
 namespace sim {
 
 namespace {
@@ -9,6 +11,7 @@ namespace {
 std::function<void(const std::string &)> g_sink;
 FILE *g_transcriptFile = nullptr;
 bool g_hold = false;
+std::function<void(bool, const std::string &)> g_vesselHook;
 std::vector<std::string> g_held;
 
 void WriteLine(const std::string &line) {
@@ -35,31 +38,54 @@ void AppendEscaped(std::string &out, unsigned char c) {
     out += buf;
 }
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool IsControl(unsigned cp) { return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0); }
+
+enum class From { Module, World };  // Windows-1252 / UTF-8
+
+// The one escaping of transcript text: the result is UTF-8 without control
+// characters (written \xNN, byte by byte), so that one event is one line and
+// nothing reaches a terminal as an escape sequence. A module's text is
+// converted from Windows-1252 (an undefined byte written \xNN); a byte of a
+// world's text that is no UTF-8 is written \xNN. quote escapes '"' and '\'.
+void AppendText(std::string &out, const std::string &text, From from, bool quote) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = (unsigned char)text[i];
+        unsigned cp = 0;
+        size_t n = 1;
+        if (from == From::Module)
+            cp = Cp1252CodePoint(c);
+        else
+            n = Utf8SequenceAt(text, i, &cp);
+        if (quote && (c == '"' || c == '\\')) {
+            out += '\\';
+            out += (char)c;
+        } else if (n == 0 || (from == From::Module && c != 0 && cp == 0)) {
+            AppendEscaped(out, c);  // no UTF-8, or undefined in the code page
+            n = 1;
+        } else if (IsControl(cp)) {
+            for (size_t k = 0; k < n; k++) AppendEscaped(out, (unsigned char)text[i + k]);
+        } else if (from == From::Module) {
+            AppendUtf8(out, cp);
+        } else {
+            out.append(text, i, n);
+        }
+        i += n;
+    }
+}
 
 }  // namespace
 
-// Every line passes here: a control byte that no caller escaped (in a class
-// name, a sound call's text, ...) is written \xNN, so that one event is one
-// line and nothing reaches a terminal as an escape sequence.
 void Transcript(const char *kind, const std::string &rest) {
     char stamp[40];
     snprintf(stamp, sizeof stamp, "[%10.2f] ", W().stampTime);
     std::string line = stamp;
-    for (const char *k = kind; *k; ++k) {
-        if (IsControl((unsigned char)*k))
-            AppendEscaped(line, (unsigned char)*k);
-        else
-            line += *k;
-    }
+    line.reserve(line.size() + 16 + rest.size());
+    // Every line passes here: a text that no caller escaped (the world's own
+    // messages) is checked once more, so the line stays one line of UTF-8.
+    AppendText(line, kind, From::World, false);
     if (!rest.empty()) {
         line += ' ';
-        for (unsigned char c : rest) {
-            if (IsControl(c))
-                AppendEscaped(line, c);
-            else
-                line += (char)c;
-        }
+        AppendText(line, rest, From::World, false);
     }
     if (g_hold)
         g_held.push_back(line);
@@ -79,20 +105,35 @@ std::vector<std::string> TakeHeldTranscript() {
 
 void WriteTranscriptLine(const std::string &line) { WriteLine(line); }
 
-std::string TranscriptName(const std::string &s) {
+std::string TranscriptName(const std::string &text) {
     std::string out;
-    out.reserve(s.size());
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += (char)c;
-        } else if (IsControl(c)) {
-            AppendEscaped(out, c);
-        } else {
-            out += (char)c;
-        }
-    }
+    out.reserve(text.size());
+    AppendText(out, text, From::Module, true);
     return out;
+}
+
+std::string TranscriptPath(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendText(out, text, From::World, true);
+    return out;
+}
+
+std::string TranscriptWords(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendText(out, text, From::Module, false);
+    return out;
+}
+
+void SetVesselLineHook(std::function<void(bool created, const std::string &name)> hook) {
+    g_vesselHook = std::move(hook);
+}
+
+void VesselLine(bool created, const std::string &name, const std::string &className) {
+    Transcript(created ? "create" : "delete",
+               created ? TranscriptName(name) + " " + TranscriptWords(className) : TranscriptName(name));
+    if (g_vesselHook) g_vesselHook(created, name);
 }
 
 std::string QuoteText(const std::string &s) { return "\"" + TranscriptName(s) + "\""; }

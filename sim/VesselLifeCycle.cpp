@@ -50,7 +50,7 @@ bool DeleteVesselRecord(HostVesselData *v, uint32_t alternativeFocus) {
     if (!v || !v->alive) return false;
     v->alive = false;
     w.vessels.erase(std::find(w.vessels.begin(), w.vessels.end(), v));
-    Transcript("delete", TranscriptName(v->name));
+    VesselLine(false, v->name);
     // Free the ports of its mates, who see the undocking.
     for (size_t i = 0; i < v->docks.size(); ++i) {
         sim::DockRecord &d = v->docks[i];
@@ -154,7 +154,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
         v->iface2 = dynamic_cast<VESSEL2 *>(iface);
         v->exitFn = info.exit;
     }
-    Transcript("create", TranscriptName(name) + " " + className);
+    VesselLine(true, name, className);
 
     if (v->iface2) {
         ScenarioStream cfg;

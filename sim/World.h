@@ -97,7 +97,9 @@ int PressKey(OBJHANDLE vessel, DWORD key, bool shift = false, bool ctrl = false)
 bool InputBoxOpen();
 std::string InputBoxTitle();
 OBJHANDLE InputBoxVessel();
-// Answers the open box: 1 accepted, 0 refused, -1 no box open.
+// Answers the open box: 1 accepted, 0 refused, -1 no box open. text is
+// UTF-8; the module gets it in Windows-1252, '?' for a character the code
+// page cannot hold, and the "input" line shows what it got.
 int AnswerInputBox(const std::string &text);
 bool EscapeInputBox();  // false when no box was open
 
@@ -139,11 +141,28 @@ const std::string &ScenarioEnvironmentLine(const std::string &key);  // as read,
 // Where transcript lines go (each line without its newline). Null: stdout.
 void SetTranscriptSink(std::function<void(const std::string &line)> sink);
 void SetTranscriptFile(FILE *file);
+// One line: kind, then rest, which is UTF-8 made of the texts below; a
+// control character or a byte that is no UTF-8 that still reaches it (the
+// world's own messages) is written \xNN.
 void Transcript(const char *kind, const std::string &rest);
-// A text of a transcript line (a vessel name, a path): '"' and '\' escaped by
-// '\', control bytes (0x00-0x1F, 0x7F) written \xNN. Transcript itself escapes
-// control bytes that reach it unescaped.
+// The texts of a line, each passed through one of these: the result is UTF-8
+// and holds no control character (0x00-0x1F, 0x7F, U+0080-U+009F: their
+// bytes written \xNN), so that one event is one line and nothing reaches a
+// terminal as an escape sequence.
+// A module's or a scenario's text, Windows-1252 (vessel and crew names, HUD
+// texts, messages, input box titles and answers, the debug line): converted
+// to UTF-8 (a byte the code page leaves undefined written \xNN), '"' and '\'
+// escaped by '\'.
 std::string TranscriptName(const std::string &text);
+// A path or another text of the world, UTF-8: '"' and '\' escaped by '\', a
+// byte that is no UTF-8 written \xNN.
+std::string TranscriptPath(const std::string &text);
+// A class name or a sound call, Windows-1252: converted as TranscriptName,
+// its '\' (a folder of Config/) and '"' kept.
+std::string TranscriptWords(const std::string &text);
+// Called with a vessel's name (Windows-1252, as the world holds it) as its
+// create or delete line is written: created true, or false. Null: none.
+void SetVesselLineHook(std::function<void(bool created, const std::string &name)> hook);
 
 // ---- HUD -----------------------------------------------------------------------
 struct HudText {

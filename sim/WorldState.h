@@ -120,6 +120,8 @@ void HoldTranscript(bool hold);
 bool TranscriptHeld();
 std::vector<std::string> TakeHeldTranscript();  // the lines held back, and none left
 void WriteTranscriptLine(const std::string &line);  // a whole line, stamp and all
+// The create line (with className) or the delete line of a vessel, and the vessel line hook.
+void VesselLine(bool created, const std::string &name, const std::string &className = std::string());
 std::string QuoteText(const std::string &s);  // in double quotes, escaped as TranscriptName
 
 // Callbacks into a vessel: the world knows who is running and frees deleted

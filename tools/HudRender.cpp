@@ -3,7 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "tools/Cp1252.h"
+#include "sim/Cp1252.h"
+#include "sim/World.h"
 
 const char *HudAlignName(unsigned align) {
     switch (align & 6u) {
@@ -20,29 +21,11 @@ std::string HudColor(uint32_t bgr) {
     return buf;
 }
 
-std::string TranscriptQuote(const std::string &text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += (char)c;
-        } else if (c < 0x20 || c == 0x7F) {
-            char buf[5];
-            snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += (char)c;
-        }
-    }
-    return out;
-}
-
 std::string HudTranscriptText(const std::string &vessel, const HudTextRecord &t) {
     std::string s = vessel + " " + std::to_string(t.x) + " " + std::to_string(t.y) + " " +
                     HudAlignName(t.align) + " " + HudColor(t.color);
     if (t.bkMode == 2) s += " opaque " + HudColor(t.bkColor);
-    s += " \"" + TranscriptQuote(t.text) + "\"";
+    s += " \"" + sim::TranscriptName(t.text) + "\"";
     return s;
 }
 
@@ -71,6 +54,31 @@ std::string Cp1252ToXmlText(const std::string &text) {
         unsigned cp = Cp1252CodePoint(c);
         if (c < 0x20 || c == 0x7F || cp == 0) cp = 0xFFFD;  // not allowed in XML text, or undefined
         AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::string Utf8ToXmlText(const std::string &text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (size_t i = 0; i < text.size();) {
+        unsigned cp = 0;
+        const size_t n = Utf8SequenceAt(text, i, &cp);
+        const unsigned char c = (unsigned char)text[i];
+        if (n == 0 || c < 0x20 || c == 0x7F) {
+            AppendUtf8(out, 0xFFFD);  // no UTF-8, or not allowed in XML text
+            i += n ? n : 1;
+            continue;
+        }
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out.append(text, i, n); break;
+        }
+        i += n;
     }
     return out;
 }

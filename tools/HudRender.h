@@ -22,18 +22,16 @@ const char *HudAlignName(unsigned align);
 // 0x00BBGGRR -> "#RRGGBB".
 std::string HudColor(uint32_t bgr);
 
-// The text between the quotes of a transcript line: '"' and '\' escaped by
-// '\'; bytes below 0x20 and 0x7F as \xNN so that a line stays one line;
-// bytes from 0x80 up as they are.
-std::string TranscriptQuote(const std::string &text);
-
-// The part of a "hud" line after the word "hud":
-// VESSEL X Y ALIGN #RRGGBB [opaque #RRGGBB] "TEXT".
+// The part of a "hud" line after the word "hud", vessel as written in the
+// line: VESSEL X Y ALIGN #RRGGBB [opaque #RRGGBB] "TEXT" (sim::TranscriptName).
 std::string HudTranscriptText(const std::string &vessel, const HudTextRecord &t);
 
 // Windows-1252 bytes -> UTF-8, XML-escaped for a text node. Bytes the code page
 // leaves undefined and control characters become U+FFFD.
 std::string Cp1252ToXmlText(const std::string &text);
+// UTF-8 text (a transcript line, a path), XML-escaped; bytes that are no
+// UTF-8 and control characters become U+FFFD.
+std::string Utf8ToXmlText(const std::string &text);
 
 // The frame as an SVG picture of width x height pixels: a dark camera view
 // with the texts in their colours, monospace, at their positions and

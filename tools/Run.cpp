@@ -19,7 +19,7 @@
 #include <unistd.h>
 #endif
 
-#include "tools/Cp1252.h"
+#include "sim/Cp1252.h"
 #include "tools/HudRender.h"
 #include "tools/Progress.h"
 #include "tools/RootFiles.h"
@@ -53,6 +53,7 @@ Run::Run(const KobaSimOptions &o, const std::string &timelineName, const std::st
 Run::~Run() {
     // The sink reads this run's members: nothing more goes through it.
     sim::SetTranscriptSink([](const std::string &) {});
+    sim::SetVesselLineHook(nullptr);
     if (telemetry_ && telemetry_ != stdout) fclose(telemetry_);
 }
 
@@ -86,8 +87,16 @@ void Run::Fail(const TimelineEvent &e, const std::string &what) {
     error_ = timelineName_ + ":" + std::to_string(e.line) + ": " + what + " (at " + t + " s)";
 }
 
+// A vessel named in the timeline (UTF-8) by its name in the world
+// (Windows-1252); a name the code page cannot hold names no vessel.
+static OBJHANDLE FindByTimelineName(const std::string &name) {
+    bool exact = false;
+    const std::string held = Utf8ToCp1252(name, &exact);
+    return exact ? sim::FindVessel(held) : nullptr;
+}
+
 OBJHANDLE Run::Vessel(const TimelineEvent &e, const std::string &name) {
-    OBJHANDLE h = sim::FindVessel(name);
+    OBJHANDLE h = FindByTimelineName(name);
     if (!h) Fail(e, "no vessel named '" + name + "'");
     return h;
 }
@@ -101,7 +110,7 @@ bool Run::Key(const TimelineEvent &e) {
     held_ = &caused;
     int taken = sim::PressKey(v, (DWORD)e.keyCode, e.shift, e.ctrl);
     held_ = nullptr;
-    sim::Transcript("key", sim::TranscriptName(e.vessel) + " " + TimelineKeyName(e.keyCode) + (e.shift ? " shift" : "") +
+    sim::Transcript("key", sim::TranscriptName(sim::Record(v)->name) + " " + TimelineKeyName(e.keyCode) + (e.shift ? " shift" : "") +
                                (e.ctrl ? " ctrl" : "") + (taken == 1 ? " taken" : " passed"));
     for (const std::string &line : caused) Emit(line);
     return true;
@@ -131,7 +140,8 @@ bool Run::Walker(const TimelineEvent &e) {
         Fail(e, "the crew add-on (Modules\\Zemo.dll) is not installed or lacks " ZEMO_SPAWN_WALKER_EXPORT);
         return false;
     }
-    if (!crew_.spawn(e.other.c_str(), e.age, e.pulse, e.weight, v)) {
+    // The person's name goes into the crew add-on and the shelter: their code page.
+    if (!crew_.spawn(Utf8ToCp1252(e.other).c_str(), e.age, e.pulse, e.weight, v)) {
         Fail(e, "the crew add-on refused the walker '" + e.other + "'");
         return false;
     }
@@ -139,8 +149,8 @@ bool Run::Walker(const TimelineEvent &e) {
 }
 
 bool Run::Enter(const TimelineEvent &e) {
-    OBJHANDLE w = sim::FindVessel(e.other);
-    if (!w) w = sim::FindVessel("ZEmo_" + e.other);
+    OBJHANDLE w = FindByTimelineName(e.other);
+    if (!w) w = FindByTimelineName("ZEmo_" + e.other);
     if (!w) {
         Fail(e, "no walker named '" + e.other + "' or 'ZEmo_" + e.other + "'");
         return false;
@@ -185,7 +195,7 @@ bool Run::Undock(const TimelineEvent &e) {
 bool Run::Create(const TimelineEvent &e) {
     OBJHANDLE ref = Vessel(e, e.vessel);
     if (!ref) return false;
-    if (!sim::CreateVesselNear(e.other, e.className, ref, _V(e.x, e.y, e.z))) {
+    if (!sim::CreateVesselNear(Utf8ToCp1252(e.other), e.className, ref, _V(e.x, e.y, e.z))) {
         Fail(e, "cannot create " + e.other + ": " + sim::LastError());
         return false;
     }
@@ -481,26 +491,16 @@ void Run::TakeTranscript(bool quiet) {
         else
             Emit(line);
     });
+    sim::SetVesselLineHook([this](bool created, const std::string &name) {
+        (created ? created_ : deleted_).push_back(name);
+    });
 }
 
 void Run::Emit(const std::string &line) {
     linesSinceStory_++;
-    // "[      0.05] create NAME CLASS", "[      0.05] delete NAME"
-    size_t close = line.find("] ");
-    size_t kind = close == std::string::npos ? close : close + 2;
-    size_t space = kind == std::string::npos ? kind : line.find(' ', kind);
-    if (space != std::string::npos) {
-        std::string k = line.substr(kind, space - kind);
-        std::string name = line.substr(space + 1, line.find(' ', space + 1) - space - 1);
-        if (k == "create") created_.push_back(name);
-        if (k == "delete") deleted_.push_back(name);
-    }
     if (transcriptListener) transcriptListener(line);
     if (quiet_) return;
-    // The module's texts and the scenario's names are Windows-1252; the
-    // transcript is UTF-8 on every platform.
-    std::string text = Cp1252ToUtf8(line);
-    text += '\n';
+    std::string text = line + '\n';
     fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
 }

@@ -48,13 +48,13 @@ public:
     std::string savePath, saveLabel, hudDir;
     std::string rsvgConvert;  // the converter of --hud-format png and both
     RunReport *report = nullptr;  // gets a frame and a sample every simulated second; null: none
-    // Gets every transcript line as the world wrote it (Windows-1252), also
-    // when quiet: a report's or a live page's story.
+    // Gets every transcript line as the world wrote it (UTF-8), also when
+    // quiet: a report's or a live page's story.
     std::function<void(const std::string &line)> transcriptListener;
 
     bool OpenTelemetry(const std::string &path);
     // Where the transcript goes: standard output in UTF-8, or nowhere when
-    // quiet. The run reads the world's create and delete lines either way.
+    // quiet. The run hears of the vessels created and deleted either way.
     void TakeTranscript(bool quiet);
     // The state the scenario was loaded with: the story's start.
     void Begin();

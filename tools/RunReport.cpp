@@ -37,7 +37,7 @@ std::string Fixed(double v, int decimals) {
 }  // namespace
 
 std::string RunReport::Html(const std::string &title) const {
-    const std::string t = Cp1252ToXmlText(title);
+    const std::string t = Utf8ToXmlText(title);
     std::string h;
     h += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     // Nothing may be fetched: the page opens offline as it is.
@@ -53,7 +53,7 @@ std::string RunReport::Html(const std::string &title) const {
     for (const std::string &line : story_) {
         double at = 0;
         if (sscanf(line.c_str(), "[%lf]", &at) != 1) at = 0;
-        h += "<span data-t=\"" + Fixed(at, 2) + "\">" + Cp1252ToXmlText(line) + "\n</span>";
+        h += "<span data-t=\"" + Fixed(at, 2) + "\">" + Utf8ToXmlText(line) + "\n</span>";
     }
     if (storyDropped_ > 0)
         h += "<span data-t=\"0\">... and " + std::to_string(storyDropped_) + " more lines</span>";

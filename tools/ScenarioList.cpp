@@ -5,7 +5,7 @@
 #include <fstream>
 #include <strings.h>
 
-#include "tools/Cp1252.h"
+#include "sim/Cp1252.h"
 
 namespace fs = std::filesystem;
 

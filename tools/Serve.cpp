@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/World.h"
-#include "tools/Cp1252.h"
+#include "sim/Cp1252.h"
 #include "tools/LiveServer.h"
 #include "tools/LiveSession.h"
 #include "tools/PageCommand.h"
@@ -150,7 +150,7 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths, const sim:
     // The transcript goes to standard output, as a run prints it, and to the page.
     Run run(opt, "page", paths.root);
     run.TakeTranscript(false);
-    run.transcriptListener = [&session](const std::string &line) { session.AddStoryLine(Cp1252ToUtf8(line)); };
+    run.transcriptListener = [&session](const std::string &line) { session.AddStoryLine(line); };
     if (!sim::LoadScenario(paths.scenario, load)) {
         fflush(stdout);
         fprintf(stderr, "koba-sim: %s\n", sim::LastError().c_str());

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/HudRender.h"
+#include "sim/World.h"
 
 namespace {
 
@@ -28,7 +28,12 @@ std::string Shown(const std::string &saved) {
     return s;
 }
 
-std::string Quoted(const std::string &saved) { return "\"" + TranscriptQuote(Shown(saved)) + "\""; }
+// Every text of a story line is the module's or the scenario's (vessel and
+// crew names, HUD texts: Windows-1252), written as the transcript writes
+// names: N for a name, Quoted for a person or a message.
+std::string N(const std::string &name) { return sim::TranscriptName(name); }
+std::string Quoted(const std::string &text) { return "\"" + sim::TranscriptName(text) + "\""; }
+std::string Person(const std::string &saved) { return Quoted(Shown(saved)); }
 
 std::string Fixed(const char *format, double v) {
     char buf[64];
@@ -103,8 +108,8 @@ void Story::CrewChanges(const StepView &view, const ShelterView &now, Known &k, 
     for (const CrewRecord &c : after) {
         if (Count(after, c.name) <= Count(before, c.name)) continue;
         std::string how = "added", by;
-        if (TakeCrewVessel(deleted, c.name, by)) how = (IsCarrier(by) ? "transferred (" : "walked in (") + by + ")";
-        out.push_back({"aboard", now.vessel + " " + Quoted(c.name) + " " + how});
+        if (TakeCrewVessel(deleted, c.name, by)) how = (IsCarrier(by) ? "transferred (" : "walked in (") + N(by) + ")";
+        out.push_back({"aboard", N(now.vessel) + " " + Person(c.name) + " " + how});
         for (size_t i = 0; i < k.left.size(); i++)
             if (k.left[i].name == Shown(c.name)) {
                 k.left.erase(k.left.begin() + (long)i);
@@ -118,10 +123,10 @@ void Story::CrewChanges(const StepView &view, const ShelterView &now, Known &k, 
         std::string how, by;
         if (TakeCrewVessel(created, c.name, by)) {
             d.where = IsCarrier(by) ? "to " + by.substr(5) : "on foot";
-            how = " " + d.where + " (" + by + ")";
+            how = " " + N(d.where) + " (" + N(by) + ")";
         }
         k.left.push_back(d);
-        out.push_back({"left", now.vessel + " " + Quoted(c.name) + how});
+        out.push_back({"left", N(now.vessel) + " " + Person(c.name) + how});
     }
     // Who died: the pulse saved as 5 or less.
     for (const CrewRecord &c : after) {
@@ -134,15 +139,15 @@ void Story::CrewChanges(const StepView &view, const ShelterView &now, Known &k, 
             cause = " destroyed";
         else if (now.state.o2Level < 0.005)
             cause = " no oxygen";
-        out.push_back({"died", now.vessel + " " + Quoted(c.name) + cause});
+        out.push_back({"died", N(now.vessel) + " " + Person(c.name) + cause});
     }
 }
 
 void Story::StateChanges(const ShelterView &now, Known &k, std::vector<StoryLine> &out) {
     const ShelterState &was = k.last.state, &is = now.state;
-    if (was.o2Level >= 10 && is.o2Level < 10) out.push_back({"warning", now.vessel + " oxygen " + Fixed("%.2f", is.o2Level) + " %"});
-    if (!was.cryoActive && is.cryoActive) out.push_back({"sleep", now.vessel});
-    if (was.cryoActive && !is.cryoActive && !is.destroyed) out.push_back({"wake", now.vessel});
+    if (was.o2Level >= 10 && is.o2Level < 10) out.push_back({"warning", N(now.vessel) + " oxygen " + Fixed("%.2f", is.o2Level) + " %"});
+    if (!was.cryoActive && is.cryoActive) out.push_back({"sleep", N(now.vessel)});
+    if (was.cryoActive && !is.cryoActive && !is.destroyed) out.push_back({"wake", N(now.vessel)});
     if (!was.destroyed && is.destroyed) {
         // Why, as the world saw it: on the ground after a fall (the speed at
         // the end of the step before, when the shelter still flew), or in the air.
@@ -152,14 +157,14 @@ void Story::StateChanges(const ShelterView &now, Known &k, std::vector<StoryLine
         else if (now.pressure > 0.01)
             why = " heating at " + Fixed("%.2f", now.altitude / 1000) + " km, " + Fixed("%.1f", now.airspeed) + " m/s, " +
                   Fixed("%.2f", now.pressure) + " Pa";
-        out.push_back({"destroyed", now.vessel + why});
+        out.push_back({"destroyed", N(now.vessel) + why});
     }
 }
 
 void Story::HudChanges(const StepView &view, Known &k, std::vector<StoryLine> &out) {
     std::string page = Page(view.hud);
     if (page.empty()) return;
-    const std::string &v = view.hudVessel;
+    const std::string v = N(view.hudVessel);
     std::string heat = HeatingWarning(view.hud);
     if (!heat.empty() && !k.heatingShown) out.push_back({"warning", v + " heating " + heat});
     k.heatingShown = !heat.empty();
@@ -169,7 +174,7 @@ void Story::HudChanges(const StepView &view, Known &k, std::vector<StoryLine> &o
     // another page waits there (its time does not run down).
     if (page != "status") return;
     std::string message = Message(view.hud);
-    if (!message.empty() && message != k.message) out.push_back({"message", v + " \"" + TranscriptQuote(message) + "\""});
+    if (!message.empty() && message != k.message) out.push_back({"message", v + " " + Quoted(message)});
     k.message = message;
 }
 
@@ -184,7 +189,7 @@ std::vector<StoryLine> Story::Observe(const StepView &view) {
             Known k;
             k.last = now;
             known_[now.vessel] = k;
-            if (now.state.destroyed) out.push_back({"destroyed", now.vessel + " as saved"});
+            if (now.state.destroyed) out.push_back({"destroyed", N(now.vessel) + " as saved"});
             continue;
         }
         CrewChanges(view, now, it->second, out);
@@ -204,16 +209,16 @@ std::vector<StoryLine> Story::Summary() const {
         const Known &k = known_.at(name);
         const ShelterState &s = k.last.state;
         std::string state = s.destroyed ? "destroyed" : s.inflateLevel < 1 ? "inflating" : s.cryoActive ? "asleep" : "awake";
-        std::string line = name + " " + state + ", oxygen " + Fixed("%.2f", s.o2Level) + " %; aboard " +
+        std::string line = N(name) + " " + state + ", oxygen " + Fixed("%.2f", s.o2Level) + " %; aboard " +
                            std::to_string(s.aboard) + " (" + std::to_string(s.alive) + " alive)";
         for (size_t i = 0; i < s.crew.size(); i++) {
             const CrewRecord &c = s.crew[i];
-            line += (i == 0 ? ": " : ", ") + Quoted(c.name) + (c.alive() ? " alive" : " dead");
+            line += (i == 0 ? ": " : ", ") + Person(c.name) + (c.alive() ? " alive" : " dead");
         }
         line += "; left " + std::to_string(k.left.size());
         for (size_t i = 0; i < k.left.size(); i++) {
             const Departure &d = k.left[i];
-            line += (i == 0 ? ": " : ", ") + std::string("\"") + TranscriptQuote(d.name) + "\"" + (d.where.empty() ? "" : " " + d.where);
+            line += (i == 0 ? ": " : ", ") + Quoted(d.name) + (d.where.empty() ? "" : " " + N(d.where));
         }
         out.push_back({"summary", line});
     }

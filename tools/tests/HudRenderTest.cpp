@@ -55,12 +55,14 @@ TEST(ToolsHudRender, TranscriptLines) {
               "KOBA1 512 10 center #008000 \"AIRLOCK CAMERA\"");
     EXPECT_EQ(HudTranscriptText("KOBA1", Text(512, 384, 6, 0x000000, " DESTROYED ", 2, 0x0000C8)),
               "KOBA1 512 384 center #000000 opaque #C80000 \" DESTROYED \"");
-    // The degree sign stays the one byte 0xB0; quote and backslash are escaped.
+    // The degree sign, the one byte 0xB0 of the module's code page, is
+    // U+00B0 in the line (C2 B0); quote and backslash are escaped.
     EXPECT_EQ(HudTranscriptText("K", Text(5, -3, 0, 0x0000FF, "T: 87.20C\xB0")),
-              "K 5 -3 left #FF0000 \"T: 87.20C\xB0\"");
+              "K 5 -3 left #FF0000 \"T: 87.20C\xC2\xB0\"");
     EXPECT_EQ(HudTranscriptText("K", Text(5, 3, 0, 0, "Slot 1 \"Bob\" a\\b")), "K 5 3 left #000000 \"Slot 1 \\\"Bob\\\" a\\\\b\"");
     // A line break in a text must not break the transcript line.
-    EXPECT_EQ(TranscriptQuote(std::string("a\nb\tc\x7F", 6)), "a\\x0Ab\\x09c\\x7F");
+    EXPECT_EQ(HudTranscriptText("K", Text(0, 0, 0, 0, std::string("a\nb\tc\x7F", 6))),
+              "K 0 0 left #000000 \"a\\x0Ab\\x09c\\x7F\"");
 }
 
 TEST(ToolsHudRender, Cp1252BecomesEscapedUtf8) {
@@ -71,6 +73,13 @@ TEST(ToolsHudRender, Cp1252BecomesEscapedUtf8) {
     EXPECT_EQ(Cp1252ToXmlText("\xA7\xFF"), "\xC2\xA7\xC3\xBF");
     EXPECT_EQ(Cp1252ToXmlText("a<b & \"c\" 'd'>"), "a&lt;b &amp; &quot;c&quot; &apos;d&apos;&gt;");
     EXPECT_EQ(Cp1252ToXmlText(std::string("\x01", 1)), "\xEF\xBF\xBD");  // not allowed in XML
+}
+
+// A transcript line or a path is UTF-8 already: kept, only escaped for XML.
+TEST(ToolsHudRender, Utf8StaysUtf8InXml) {
+    EXPECT_EQ(Utf8ToXmlText("M\xC3\xBC-\xE6\x9C\x88 <&>"), "M\xC3\xBC-\xE6\x9C\x88 &lt;&amp;&gt;");
+    EXPECT_EQ(Utf8ToXmlText("a\xE9z"), "a\xEF\xBF\xBDz");                   // a lone 0xE9 is no UTF-8
+    EXPECT_EQ(Utf8ToXmlText(std::string("\x01\"'", 3)), "\xEF\xBF\xBD&quot;&apos;");
 }
 
 TEST(ToolsHudRender, SvgPlacesTextsLikeTheHud) {

@@ -37,23 +37,26 @@ TEST(ToolsRunReport, OnePageWithTheFramesTheStoryAndThePlot) {
     r.AddSample({12.0, 99.5, 3, 3});
     r.AddSample({13.0, 99.25, 4, 3});
     r.AddStoryLine("[      1.00] hud KOBA1 512 10 center #008000 \"<AIRLOCK>\"");
-    r.AddStoryLine("[     12.00] hud KOBA1 512 30 center #008000 \"20\xB0" "C\"");
+    r.AddStoryLine("[     12.00] hud KOBA1 512 30 center #008000 \"20\xC2\xB0" "C\"");
     r.AddStoryLine("[     12.00] focus KOBA1");
     r.AddStoryLine("[     13.00] timeaccel 10");
     r.AddStoryLine("[     14.00] timeaccel 1");
-    const std::string h = r.Html("koba-sim: Rescue & more");
+    const std::string h = r.Html("koba-sim: Rescue & more \xC3\x9C");
 
     EXPECT_EQ(h.compare(0, 15, "<!DOCTYPE html>"), 0);
-    EXPECT_NE(h.find("<title>koba-sim: Rescue &amp; more</title>"), std::string::npos);
+    // The title is a scenario's path: UTF-8 already (U+00DC is C3 9C).
+    EXPECT_NE(h.find("<title>koba-sim: Rescue &amp; more \xC3\x9C</title>"), std::string::npos);
     // Two frames, each a template at its time, without the XML declaration.
     EXPECT_EQ(Count(h, "<template "), 2u);
     EXPECT_NE(h.find("<template data-t=\"1.00\"><svg><text>A</text></svg>"), std::string::npos);
     EXPECT_NE(h.find("<template data-t=\"12.00\"><svg><text>B</text></svg>"), std::string::npos);
     EXPECT_EQ(h.find("<?xml"), std::string::npos);
-    // The story escaped and in UTF-8 (the degree sign 0xB0 is C2 B0); the
-    // first three lines, then how many were left out.
+    // The story escaped, its UTF-8 as the transcript has it (the degree
+    // sign C2 B0 once, not converted again); the first three lines, then
+    // how many were left out.
     EXPECT_NE(h.find("&quot;&lt;AIRLOCK&gt;&quot;"), std::string::npos);
     EXPECT_NE(h.find("20\xC2\xB0" "C"), std::string::npos);
+    EXPECT_EQ(h.find("\xC3\x82"), std::string::npos);
     EXPECT_NE(h.find("<span data-t=\"12.00\">[     12.00] focus KOBA1"), std::string::npos);
     EXPECT_EQ(h.find("timeaccel"), std::string::npos);
     EXPECT_NE(h.find("... and 2 more lines"), std::string::npos);
