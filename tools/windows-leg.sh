@@ -221,11 +221,15 @@ if [ -f "$moon.scn" ] && [ -d "$LINUX_BUILD/root-nosound" ]; then
         run scenario.scn --root root --out . --seed 1 --until 5 --save saved.scn
 fi
 # A scenario whose file name is not ASCII, nor of the Windows code page:
-# koba-sim takes its arguments from the wide command line there.
+# koba-sim takes its arguments from the wide command line there. Its
+# timeline types a name with "é" (one byte of the module's code page) and a
+# character the code page lacks, and saves to a path in two scripts.
 if [ -f "$moon.scn" ]; then
     cp "$moon.scn" "$WORK/nonascii.scn"
-    prepare Shelter_named_in_two_scripts root "$WORK/nonascii.scn=Mondstation-Ü-月.scn" \
-        run ./Mondstation-Ü-月.scn --root root --out . --seed 1 --until 5 --save saved.scn
+    printf '22 key KOBA1 M\n22.5 type Renée 月\n23 type 30\n23.5 type Pax\n24 save Gerettet-Ü-月.scn\n' \
+        >"$WORK/nonascii.tml"
+    prepare Shelter_named_in_two_scripts root "$WORK/nonascii.scn=Mondstation-Ü-月.scn $WORK/nonascii.tml=Mondstation.tml" \
+        run ./Mondstation-Ü-月.scn --timeline Mondstation.tml --root root --out . --seed 1 --until 25 --save saved.scn
 fi
 nscenarios=${#cases[@]}
 
@@ -280,8 +284,8 @@ for tag in "${cases[@]}"; do
             "$(tr '\\' / <"$Wd/stderr.txt" | sed "s#[A-Za-z]:$Wd#RUN#g")" ] ||
             problems+=("the error lines differ")
     fi
-    # The saved scenario, the telemetry and the HUD pictures.
-    for f in saved.scn telemetry.csv; do
+    # The saved scenarios, the telemetry and the HUD pictures.
+    for f in saved.scn telemetry.csv Gerettet-Ü-月.scn; do
         if [ -f "$L/$f" ] || [ -f "$Wd/$f" ]; then
             cmp -s "$L/$f" "$Wd/$f" || problems+=("$f differs")
         fi

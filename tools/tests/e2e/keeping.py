@@ -274,6 +274,74 @@ def bytes_cannot_break_the_transcript():
                                              answers[0][1]) and answers[0][0] == 22.5, "the answer: %r" % answers)
 
 
+def hostile_names_through_a_whole_run():
+    # A shelter, a walker, a typed person and a rescue ship whose names hold
+    # a quote, a backslash and a terminal's escape sequences, through the
+    # whole story: every name is escaped in every kind of line it shows in,
+    # each event stays one line, and the checker takes them all.
+    shelter_name = 'K"O\\B\x1b[1mA'
+    ship = 'R"1\\\x1b[0m'
+    tml = "".join(l + "\n" for l in [
+        '21 walker Bo"b\\ 35 70 80 to ' + shelter_name,
+        "22 key %s M" % shelter_name,
+        '22.5 type An"n \\ \x1b[2J\x1b]0;x\x07',
+        "23 type 30", "23.5 type Capt",
+        "30 create %s RescueShip near %s 0 0 25" % (ship, shelter_name),
+        "31 dock %s %s" % (ship, shelter_name),
+        "35 key %s E" % shelter_name, "40 key %s E" % shelter_name])
+    r = run(["run", "./h.scn", "--until", "45", "--timeline", "h.tml"],
+            files={"h.scn": shelter(LANDED, name=shelter_name), "h.tml": tml})
+    raw = r.stdout.decode("utf-8")
+    check(not re.search(r"[\x00-\x09\x0b-\x1f\x7f]", raw), "no control byte on stdout")
+    check(raw.count("\n") == len(r.lines), "one line an event")
+    k = r'K\"O\\B\x1B[1mA'    # the shelter as the transcript writes it
+    s = r'R\"1\\\x1B[0m'     # the ship
+    carrier = "ZEmoT" + s
+    # Every line of the shelter's story names it first, escaped.
+    for kind in ("key", "inputbox", "input", "page", "message", "aboard", "left", "summary"):
+        told = r.kinds(kind)
+        check(told and all(x.startswith(k + " ") for (t, x) in told), "%s lines: %r" % (kind, told))
+    check(r.at(21.0, "create") == [("create", r'ZEmo_Bo\"b\\ ZEmo')], "the walker: %r" % r.at(21.0))
+    check(r.kinds("dock") == [(31.0, s + " " + k)], "the dock: %r" % r.kinds("dock"))
+    aboard = [x for (t, x) in r.kinds("aboard")]
+    check(len(aboard) == 2 and aboard[0].endswith('" added') and
+          aboard[1].endswith(r'" walked in (ZEmo_Bo\"b\\)'), "aboard: %r" % aboard)
+    left = [(t, x) for (t, x) in r.kinds("left")]
+    check([t for (t, x) in left] == [35.0, 40.0] and
+          all(x.endswith(" to %s (%s)" % (s, carrier)) for (t, x) in left), "left: %r" % left)
+    summary = r.kinds("summary")
+    check(len(summary) == 1 and summary[0][1].count(" to " + s) == 2, "the summary: %r" % summary)
+
+
+def texts_cross_between_the_module_and_the_world():
+    # A vessel named in the scenario (Windows-1252: "M\xfcller", one byte
+    # 0xFC for U+00FC) is found by the timeline's UTF-8 name and written in
+    # UTF-8; a typed answer in UTF-8 reaches the module in its code page, a
+    # character it cannot hold as '?'; a path is UTF-8 and written as it is.
+    def utf8(text):  # the files are written byte for byte (latin-1)
+        return text.encode("utf-8").decode("latin-1")
+    name = "M\u00fcller"
+    tml = utf8("22 key %s M\n22.5 type Ren\u00e9e \u6708\n23 type 30\n23.5 type Pax\n"
+               "24 save Gerettet-\u00dc-\u6708.scn\n" % name)
+    r = run(["run", "./m.scn", "--until", "25", "--timeline", "m.tml", "--save", "end.scn"],
+            files={"m.scn": shelter(LANDED, name=name), "m.tml": tml})
+    out = r.stdout.decode("utf-8")
+    check(r.kinds("create")[0] == (0.0, name + " KOBA"), "the shelter in UTF-8: %r" % r.kinds("create"))
+    check(r.at(22.0, "key") == [("key", name + " M passed")], "found by its UTF-8 name: %r" % r.at(22.0))
+    # The module got "Ren", 0xE9, "e ?"; the line shows what it got.
+    check(r.at(22.5, "input") == [("input", name + ' "Ren\u00e9e ?" accepted')], "the answer: %r" % r.at(22.5))
+    # Its name cleaning keeps letters, digits and blanks: the one character
+    # 0xE9 and the '?' become one blank each, "Ren e  ".
+    check(r.at(23.5, "aboard") == [("aboard", name + ' "Ren e  " added')], "aboard: %r" % r.at(23.5))
+    check(r.at(24.0, "saved") == [("saved", "Gerettet-\u00dc-\u6708.scn")], "the path once: %r" % r.at(24.0))
+    check(os.path.isfile(os.path.join(r.work, "Gerettet-\u00dc-\u6708.scn")), "saved under its name")
+    check("\u00c3" not in out, "nothing converted twice")
+    # The save holds the module's bytes: the vessel's name and the person.
+    with open(os.path.join(r.work, "end.scn"), "rb") as f:
+        saved = f.read()
+    check(b"M\xfcller:KOBA" in saved and b"ZEMOCREW Pax-Ren_e__-30-" in saved, "the save's bytes: %r" % saved[-400:])
+
+
 def a_person_in_a_carrier_arrives_after_a_reload():
     # Ann (slot 0 of KOBA1) goes over to the docked KOBA2 at 2 s; the save in
     # that same step holds her carrier ZEmoTKOBA2. Played again from the save,
@@ -296,4 +364,5 @@ def a_person_in_a_carrier_arrives_after_a_reload():
 CASES = {f.__name__: f for f in (a_person_in_a_carrier_arrives_after_a_reload, real_scenarios_keep_their_data, outputs_never_overwrite_inputs,
                                  a_full_disk_stops_the_run, crew_lines_without_a_crew_system,
                                  non_finite_numbers_are_refused, odd_files_and_plain_words,
-                                 bytes_cannot_break_the_transcript)}
+                                 bytes_cannot_break_the_transcript, hostile_names_through_a_whole_run,
+                                 texts_cross_between_the_module_and_the_world)}
