@@ -129,7 +129,8 @@ void LiveServer::Routes() {
                     return true;
                 }
                 // A comment keeps the connection alive and finds a closed one.
-                return sink.write(": idle\n\n", 9);
+                static const char kIdle[] = ": idle\n\n";
+                return sink.write(kIdle, sizeof kIdle - 1);
             },
             [this](bool) { session_.Leave(); });
     });

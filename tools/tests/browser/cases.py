@@ -223,6 +223,9 @@ def play_demo_by_hand(work):
         page_story = story(d)
         plot_paths = d.execute_script("return document.querySelectorAll('#plot path').length")
         check(plot_paths == 3, "the plot draws oxygen, aboard and alive: %d lines" % plot_paths)
+    except Exception:
+        keep_page(work, d)
+        raise
     finally:
         d.quit()
         status = serve.stop()
@@ -239,6 +242,17 @@ def play_demo_by_hand(work):
         check(re.search(r"^\d+(\.\d+)? " + re.escape(event) + "$", recording, re.M),
               "the recording has '%s':\n%s" % (event, recording))
     check(replayed == live, "the replay prints the live transcript byte for byte")
+
+
+def keep_page(work, d):
+    """What the page had when a case failed, for a look: its story, errors and console."""
+    try:
+        with open(work.path("page-at-failure.txt"), "w", encoding="utf-8") as f:
+            f.write("errors: %r\n" % d.execute_script("return window.koba.errors"))
+            f.write("console: %r\n" % d.get_log("browser"))
+            f.write(story(d))
+    except Exception as e:  # the browser is gone
+        print("the page could not be kept: %s" % e)
 
 
 def story(d):

@@ -108,6 +108,7 @@ def chromium(work, resolver_rules=None, window="1400,1100"):
         o.add_argument(flag)
     if os.geteuid() == 0:
         o.add_argument("--no-sandbox")
+    o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     service = Service(executable_path=driver_bin, log_path=work.path("chromedriver.log"))
     return webdriver.Chrome(service=service, options=o)
 
