@@ -30,6 +30,28 @@ std::vector<ZEmoVessel *> vessels;
 // name is not its own.
 bool spawning = false;
 
+// The records in use, in index order, as found by the last look at the whole
+// block. Records are taken into use by their owners' post-steps, each taking
+// a free one counting it in usedCount, or by anyone between steps: the list is
+// built again at the first look of every step (a walker's pre-step marks it
+// stale), when usedCount moves, and when walkers come or go. Within the list
+// every field is read as it is now, so an area switched on or off, or given
+// up, in the middle of a step counts at once.
+std::vector<int> inUseRecords;
+bool inUseStale = true;
+int32_t inUseCount = 0;  // usedCount when the list was built
+
+const std::vector<int> &InUseRecords() {
+    if (inUseStale || inUseCount != actionBlock.usedCount) {
+        inUseRecords.clear();
+        for (int i = 0; i < ACTION_AREA_RECORDS; ++i)
+            if (actionBlock.records[i].inUse == 1) inUseRecords.push_back(i);
+        inUseCount = actionBlock.usedCount;
+        inUseStale = false;
+    }
+    return inUseRecords;
+}
+
 const double WALK_SPEED = 1.4;        // m/s
 const double SPAWN_DISTANCE = 10.0;   // m in front of the airlock box centre
 const double WAIT_DISTANCE = 1.5;     // m in front of the box's +z face
@@ -76,6 +98,7 @@ ZEmoVessel *ZemoFind(OBJHANDLE h) {
 ZEmoVessel::ZEmoVessel(OBJHANDLE h, int fmodel) : VESSEL2(h, fmodel) {
     std::snprintf(meshName, sizeof meshName, "%s", "zemo/default");
     vessels.push_back(this);
+    inUseStale = true;
 }
 
 ZEmoVessel::~ZEmoVessel() {
@@ -84,6 +107,7 @@ ZEmoVessel::~ZEmoVessel() {
             vessels.erase(vessels.begin() + (long)i);
             break;
         }
+    inUseStale = true;
 }
 
 bool ZEmoVessel::IsCarrier() const {
@@ -236,7 +260,7 @@ void ZEmoVessel::StepTowards(VESSEL *ref, const VECTOR3 &goal, double dist) {
 // The centre of the first active action area of owner, in owner's frame.
 static bool ActiveAreaOf(OBJHANDLE owner, VECTOR3 *centre) {
     uint32_t id = HandleToU32(owner);
-    for (int i = 0; i < ACTION_AREA_RECORDS; ++i) {
+    for (int i : InUseRecords()) {
         const ActionArea &a = actionBlock.records[i];
         if (a.inUse == 1 && a.active == 1 && a.ownerVessel == id) {
             std::memcpy(centre, &a.position, sizeof *centre);  // a packed field
@@ -278,7 +302,10 @@ void ZEmoVessel::Walk(double simdt) {
 void ZEmoVessel::CheckActionAreas() {
     VECTOR3 g;
     GetGlobalPos(g);
-    for (int i = 0; i < ACTION_AREA_RECORDS; ++i) {
+    // The areas the walker stands in after this step and that count as
+    // triggered during the stay; every other one is re-armed.
+    std::vector<int> staying;
+    for (int i : InUseRecords()) {
         const ActionArea &a = actionBlock.records[i];
         bool inside = false;
         if (a.inUse == 1 && a.active == 1) {
@@ -291,16 +318,23 @@ void ZEmoVessel::CheckActionAreas() {
                 inside = std::sqrt(ex * ex + ey * ey + ez * ez) <= a.radius;
             }
         }
-        if (!inside) {
-            triggered[(size_t)i] = false;  // re-armed once the walker has left
+        if (!inside) continue;
+        if (triggered[(size_t)i]) {
+            staying.push_back(i);
             continue;
         }
-        if (triggered[(size_t)i] || actionBlock.eventVessel != 0) continue;
+        if (actionBlock.eventVessel != 0) continue;
         actionBlock.eventVessel = a.ownerVessel;
         actionBlock.eventAreaId = a.areaId;
         triggered[(size_t)i] = true;
+        staying.push_back(i);
     }
+    for (int i : triggeredAreas) triggered[(size_t)i] = false;
+    for (int i : staying) triggered[(size_t)i] = true;
+    triggeredAreas.swap(staying);
 }
+
+void ZEmoVessel::clbkPreStep(double, double, double) { inUseStale = true; }
 
 void ZEmoVessel::clbkPostStep(double, double simdt, double) {
     if (IsCarrier()) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitset>
+#include <vector>
 
 #include "host/CrewAddon.h"
 #include "host/Host.h"
@@ -17,6 +18,7 @@ public:
     void clbkSaveState(FILEHANDLE scn) override;
     void clbkLoadStateEx(FILEHANDLE scn, void *status) override;
     void clbkPostCreation() override;
+    void clbkPreStep(double simt, double simdt, double mjd) override;
     void clbkPostStep(double simt, double simdt, double mjd) override;
 
     // A carrier (name "ZEmoT...") only waits for its receiver to delete it.
@@ -54,6 +56,7 @@ private:
     ATTACHMENTHANDLE zem = nullptr;
     ATTACHMENTHANDLE carrierPoint = nullptr;  // a loaded carrier's "Z-Em" point
     std::bitset<ACTION_AREA_RECORDS> triggered;  // areas triggered during the present stay
+    std::vector<int> triggeredAreas;              // the records set in triggered
 };
 
 // True when a transfer record's crewName belongs to the vessel of that name:

@@ -413,6 +413,22 @@ TEST_F(AddonZemoArea, WalkerTriggersAnActiveAreaOncePerEntry) {
     EXPECT_EQ(B().eventAreaId, 55);
 }
 
+TEST_F(AddonZemoArea, ARecordTakenIntoUseBetweenStepsCountsAtTheNextStepThoughUsedCountStays) {
+    B().records[3].inUse = 0;
+    RunSeconds(7.0);  // at the waiting place, the area's record free
+    EXPECT_EQ(B().eventVessel, 0u);
+    B().records[3].inUse = 1;  // usedCount is left at 4
+    RunSeconds(0.05);
+    EXPECT_EQ(B().eventVessel, HandleToU32(lock));
+    EXPECT_EQ(B().eventAreaId, 55);
+    B().eventVessel = 0;
+    B().records[3].inUse = 0;  // given up: leaving it re-arms it
+    RunSeconds(0.05);
+    B().records[3].inUse = 1;
+    RunSeconds(0.05);
+    EXPECT_EQ(B().eventVessel, HandleToU32(lock)) << "a new stay";
+}
+
 TEST_F(AddonZemoArea, PendingEventIsNotOverwrittenAndTheEntryCountsOnceItIsRead) {
     B().eventVessel = 0x12345;
     B().eventAreaId = 7;
