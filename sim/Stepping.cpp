@@ -23,11 +23,19 @@ double MjdNow() {
     WorldState &w = W();
     double mjd0 = 51544.5;
     for (auto &kv : w.environment) {
-        if (kv.first == "MJD") {
+        if (kv.first != "MJD") continue;
+        // Each step asks for the date: a text is read once (one world a process).
+        static std::string text;
+        static bool read = false, valid = false;
+        static double value = 0;
+        if (!read || text != kv.second) {
             char *end = nullptr;
-            double d = strtod(kv.second.c_str(), &end);
-            if (end != kv.second.c_str()) mjd0 = d;
+            value = strtod(kv.second.c_str(), &end);
+            valid = end != kv.second.c_str();
+            text = kv.second;
+            read = true;
         }
+        if (valid) mjd0 = value;
     }
     return mjd0 + w.simt / 86400.0;
 }

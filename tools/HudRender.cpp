@@ -14,11 +14,26 @@ const char *HudAlignName(unsigned align) {
     }
 }
 
+namespace {
+
+// "#RRGGBB" of a GDI colour (0x00BBGGRR), upper-case hex, appended to out.
+void AppendHudColor(std::string &out, uint32_t bgr) {
+    static const char hex[] = "0123456789ABCDEF";
+    char buf[7] = {'#'};
+    for (int i = 0; i < 3; i++) {
+        const unsigned byte = (bgr >> (8 * i)) & 0xFFu;
+        buf[1 + 2 * i] = hex[byte >> 4];
+        buf[2 + 2 * i] = hex[byte & 0xFu];
+    }
+    out.append(buf, sizeof buf);
+}
+
+}  // namespace
+
 std::string HudColor(uint32_t bgr) {
-    char buf[8];
-    snprintf(buf, sizeof buf, "#%02X%02X%02X", (unsigned)(bgr & 0xFF), (unsigned)((bgr >> 8) & 0xFF),
-             (unsigned)((bgr >> 16) & 0xFF));
-    return buf;
+    std::string s;
+    AppendHudColor(s, bgr);
+    return s;
 }
 
 std::string HudTranscriptText(const std::string &vessel, const HudTextRecord &t) {
@@ -37,11 +52,27 @@ std::string Num(double v) {
     return buf;
 }
 
+// Appended without a text of its own: a picture has some thousand numbers.
+void AppendNum(std::string &out, double v) {
+    char buf[32];
+    const int n = snprintf(buf, sizeof buf, "%.1f", v);
+    if (n > 0) out.append(buf, (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1);
+}
+
+void AppendInt(std::string &out, int v) {
+    char buf[16];
+    const int n = snprintf(buf, sizeof buf, "%d", v);
+    if (n > 0) out.append(buf, (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1);
+}
+
+// Cp1252ToXmlText, appended to out.
+void AppendXmlText(std::string &out, const std::string &text);
+
 }  // namespace
 
-std::string Cp1252ToXmlText(const std::string &text) {
-    std::string out;
-    out.reserve(text.size() + 16);
+namespace {
+
+void AppendXmlText(std::string &out, const std::string &text) {
     for (unsigned char c : text) {
         switch (c) {
         case '&': out += "&amp;"; continue;
@@ -51,10 +82,22 @@ std::string Cp1252ToXmlText(const std::string &text) {
         case '\'': out += "&apos;"; continue;
         default: break;
         }
+        if (c >= 0x20 && c < 0x7F) {
+            out += (char)c;  // the same letter in UTF-8
+            continue;
+        }
         unsigned cp = Cp1252CodePoint(c);
         if (c < 0x20 || c == 0x7F || cp == 0) cp = 0xFFFD;  // not allowed in XML text, or undefined
         AppendUtf8(out, cp);
     }
+}
+
+}  // namespace
+
+std::string Cp1252ToXmlText(const std::string &text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    AppendXmlText(out, text);
     return out;
 }
 
@@ -109,17 +152,37 @@ std::string HudFrameSvg(const std::vector<HudTextRecord> &frame, int width, int 
          "\" fill=\"url(#view)\"/>\n";
     s += "<g font-family=\"DejaVu Sans Mono, Liberation Mono, Courier New, monospace\" font-size=\"" +
          Num(fontSize) + "\" style=\"white-space:pre\">\n";
+    s.reserve(s.size() + 160 * frame.size() + 16);
+    const double textHeight = fontSize * 1.15;
     for (const HudTextRecord &t : frame) {
         const char *align = HudAlignName(t.align);
         const char *anchor = align[0] == 'c' ? "middle" : align[0] == 'r' ? "end" : "start";
         if (t.bkMode == 2) {
             double w = advance * (double)t.text.size();
             double left = align[0] == 'c' ? t.x - w / 2 : align[0] == 'r' ? t.x - w : t.x;
-            s += "<rect x=\"" + Num(left) + "\" y=\"" + std::to_string(t.y) + "\" width=\"" + Num(w) +
-                 "\" height=\"" + Num(fontSize * 1.15) + "\" fill=\"" + HudColor(t.bkColor) + "\"/>\n";
+            s += "<rect x=\"";
+            AppendNum(s, left);
+            s += "\" y=\"";
+            AppendInt(s, t.y);
+            s += "\" width=\"";
+            AppendNum(s, w);
+            s += "\" height=\"";
+            AppendNum(s, textHeight);
+            s += "\" fill=\"";
+            AppendHudColor(s, t.bkColor);
+            s += "\"/>\n";
         }
-        s += "<text x=\"" + std::to_string(t.x) + "\" y=\"" + Num(t.y + ascent) + "\" text-anchor=\"" +
-             anchor + "\" fill=\"" + HudColor(t.color) + "\">" + Cp1252ToXmlText(t.text) + "</text>\n";
+        s += "<text x=\"";
+        AppendInt(s, t.x);
+        s += "\" y=\"";
+        AppendNum(s, t.y + ascent);
+        s += "\" text-anchor=\"";
+        s += anchor;
+        s += "\" fill=\"";
+        AppendHudColor(s, t.color);
+        s += "\">";
+        AppendXmlText(s, t.text);
+        s += "</text>\n";
     }
     s += "</g>\n</svg>\n";
     return s;

@@ -533,12 +533,11 @@ StepView Run::View() {
     return view;
 }
 
-std::string Run::Signature() {
+void Run::Signature(std::string &sig) {
     // What a change of a shelter shows at once, cheaply: its mass (a person
     // aboard or gone), its lights (asleep, awake, a wreck) and the HUD drawn;
     // the numbers as their bytes, so that nothing is formatted in every step.
-    std::string sig;
-    sig.reserve(storySignature_.size());
+    sig.clear();
     for (OBJHANDLE v : sim::Vessels()) {
         HostVesselData *rec = sim::Record(v);
         if (!rec || !IsShelter(rec->className)) continue;
@@ -561,7 +560,6 @@ std::string Run::Signature() {
         sig += t.text;
         sig += '\n';
     }
-    return sig;
 }
 
 void Run::TellStory(bool force) {
@@ -571,9 +569,9 @@ void Run::TellStory(bool force) {
     // second, where the slow changes (the oxygen) are seen.
     const double t = sim::SimTime();
     const long long second = (long long)std::floor(t + 1e-9 * (t > 1 ? t : 1));
-    std::string sig = Signature();
-    const bool due = force || linesSinceStory_ > 0 || second > storySecond_ || sig != storySignature_;
-    storySignature_.swap(sig);
+    Signature(nextSignature_);
+    const bool due = force || linesSinceStory_ > 0 || second > storySecond_ || nextSignature_ != storySignature_;
+    storySignature_.swap(nextSignature_);
     if (!due) return;
     storySecond_ = second;
     for (const StoryLine &l : story_.Observe(View())) sim::Transcript(l.kind.c_str(), l.rest);

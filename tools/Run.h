@@ -107,7 +107,7 @@ private:
     StepView View();
     void Emit(const std::string &line);  // one transcript line, as the world wrote it
     void TellStory(bool force = false);
-    std::string Signature();
+    void Signature(std::string &sig);
     bool IsShelter(const std::string &className);
     // A shelter's state from the lines it saves. Without the crew add-on in
     // the root no shelter has a crew system: the crew lines it keeps are
@@ -135,6 +135,7 @@ private:
     size_t linesSinceStory_ = 0;  // transcript lines since the story last looked
     long long storySecond_ = -1;  // the simulated second it last looked in
     std::string storySignature_;  // what Signature() gave at the last step
+    std::string nextSignature_;   // this step's, its buffer kept from step to step
     struct VerticalSpeeds {
         double before = 0, now = 0;  // m/s, at the end of the step before and of this one
     };

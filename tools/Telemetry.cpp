@@ -40,13 +40,24 @@ std::string Fixed(double v, int decimals) {
 ShelterState ShelterStateFromLines(const std::vector<std::string> &lines) {
     ShelterState st;
     // The module's own readers: its saved variables as it registers them
-    // (vessel/SetupVessel.cpp), its crew lines as the roster reads them.
-    std::unique_ptr<SaveVarRegistry> vars(new SaveVarRegistry());
-    vars->Clear();
-    vars->RegisterNamed("O2_TANK", &st.o2Level);
-    vars->RegisterDouble(0, &st.inflateLevel);
-    vars->RegisterInt(1, &st.cryoActive);
-    vars->RegisterInt(2, &st.destroyed);
+    // (vessel/SetupVessel.cpp), its crew lines as the roster reads them. The
+    // registry is large and holds nothing but what is registered: it is set
+    // up once a thread, reading into values put back before every read.
+    struct Values {
+        double o2Level, inflateLevel;
+        int cryoActive, destroyed;
+    };
+    thread_local Values read;
+    thread_local std::unique_ptr<SaveVarRegistry> vars;
+    if (!vars) {
+        vars.reset(new SaveVarRegistry());
+        vars->Clear();
+        vars->RegisterNamed("O2_TANK", &read.o2Level);
+        vars->RegisterDouble(0, &read.inflateLevel);
+        vars->RegisterInt(1, &read.cryoActive);
+        vars->RegisterInt(2, &read.destroyed);
+    }
+    read = Values{st.o2Level, st.inflateLevel, st.cryoActive, st.destroyed};
     std::vector<char> line;
     char word[CREW_LINE_WORD_CHARS + 1];
     for (const std::string &raw : lines) {
@@ -74,6 +85,10 @@ ShelterState ShelterStateFromLines(const std::vector<std::string> &lines) {
             st.known = true;
         }
     }
+    st.o2Level = read.o2Level;
+    st.inflateLevel = read.inflateLevel;
+    st.cryoActive = read.cryoActive;
+    st.destroyed = read.destroyed;
     return st;
 }
 
