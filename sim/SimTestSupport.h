@@ -25,7 +25,7 @@ bool WriteRootFile(const std::string &relPath, const std::string &content);
 std::vector<std::string> &CaptureTranscript();
 
 // The world's HUD canvas, emptied and set to the device defaults as at the
-// start of a frame (null without a world), and the paint spec a step hands
+// start of a frame (null without a world), and the HUDPAINTSPEC a step hands
 // the focus vessel with it.
 HDC StartHudFrame(HUDPAINTSPEC *hps);
 

@@ -132,7 +132,7 @@ enum OptionId {
     OPT_REPORT, OPT_PORT, OPT_LISTEN, OPT_RECORD, OPT_COUNT
 };
 
-struct OptionSpec {
+struct OptionEntry {
     const char *name;
     const char *shortName;  // or null
     bool takesValue;
@@ -140,7 +140,7 @@ struct OptionSpec {
     const char *of = "r";  // the commands it belongs to: r run, s serve
 };
 
-const OptionSpec kOptions[OPT_COUNT] = {
+const OptionEntry kOptions[OPT_COUNT] = {
     {"--timeline", nullptr, true, false}, {"--no-timeline", nullptr, false, false},
     {"--until", nullptr, true, false},    {"--dt", nullptr, true, false, "rs"},
     {"--seed", nullptr, true, false, "rs"}, {"--root", nullptr, true, true, "rs"},
@@ -252,25 +252,25 @@ std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOption
                 if (name == kOptions[k].name || (kOptions[k].shortName && name == kOptions[k].shortName)) which = k;
             if (which < 0 || (list && !kOptions[which].ofList) || (!list && !strchr(kOptions[which].of, serve ? 's' : 'r')))
                 return "expected an option of " + first + ", got " + Quote(a) + " (see --help)";
-            const OptionSpec &spec = kOptions[which];
+            const OptionEntry &option = kOptions[which];
             if (which == OPT_HELP) {
                 help = true;
                 continue;
             }
-            if (seen[which]) return std::string(spec.name) + ": expected once, given twice";
+            if (seen[which]) return std::string(option.name) + ": expected once, given twice";
             seen[which] = true;
-            if (!spec.takesValue) {
-                if (inlineValue) return std::string(spec.name) + ": expected no value, got " + Quote(value);
+            if (!option.takesValue) {
+                if (inlineValue) return std::string(option.name) + ": expected no value, got " + Quote(value);
                 if (which == OPT_QUIET) out.quiet = true;
                 if (which == OPT_NO_TIMELINE) out.noTimeline = true;
                 if (which == OPT_PLAIN_UNKNOWN) out.plainUnknown = true;
                 continue;
             }
             if (!inlineValue) {
-                if (i + 1 >= argc) return std::string(spec.name) + ": expected a value";
+                if (i + 1 >= argc) return std::string(option.name) + ": expected a value";
                 value = argv[++i];
             }
-            std::string err = TakeValue((OptionId)which, spec.name, value, out);
+            std::string err = TakeValue((OptionId)which, option.name, value, out);
             if (!err.empty()) return err;
             continue;
         }

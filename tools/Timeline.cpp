@@ -206,7 +206,7 @@ bool ReadSave(const TimelineLine &l, TimelineEvent &e) {
 
 // The commands: each one's word, whether it needs the crew add-on, how its
 // arguments are read and what a run does with it; in the enum's order.
-struct CommandSpec {
+struct CommandEntry {
     TimelineCommand command;
     const char *name;
     bool crewAddon;
@@ -214,7 +214,7 @@ struct CommandSpec {
     bool (TimelineActions::*apply)(const TimelineEvent &e);
 };
 
-const CommandSpec kCommands[] = {
+const CommandEntry kCommands[] = {
     {TimelineCommand::Key, "key", false, ReadKey, &TimelineActions::Key},
     {TimelineCommand::Type, "type", false, ReadType, &TimelineActions::Type},
     {TimelineCommand::Escape, "escape", false, ReadEscape, &TimelineActions::Escape},
@@ -235,22 +235,22 @@ const int kCommandCount = (int)(sizeof kCommands / sizeof kCommands[0]);
 static_assert(sizeof kCommands / sizeof kCommands[0] == (size_t)TimelineCommand::End + 1,
               "one row a command, in the enum's order");
 
-const CommandSpec &Spec(TimelineCommand c) { return kCommands[(int)c]; }
+const CommandEntry &Entry(TimelineCommand c) { return kCommands[(int)c]; }
 
 // "key, type, ..., end"
 std::string CommandList() {
     std::string out;
-    for (const CommandSpec &c : kCommands) out += std::string(out.empty() ? "" : ", ") + c.name;
+    for (const CommandEntry &c : kCommands) out += std::string(out.empty() ? "" : ", ") + c.name;
     return out;
 }
 
 }  // namespace
 
-const char *TimelineCommandName(TimelineCommand c) { return Spec(c).name; }
+const char *TimelineCommandName(TimelineCommand c) { return Entry(c).name; }
 
-bool TimelineCommandNeedsCrewAddon(TimelineCommand c) { return Spec(c).crewAddon; }
+bool TimelineCommandNeedsCrewAddon(TimelineCommand c) { return Entry(c).crewAddon; }
 
-bool ApplyTimelineEvent(TimelineActions &actions, const TimelineEvent &e) { return (actions.*Spec(e.command).apply)(e); }
+bool ApplyTimelineEvent(TimelineActions &actions, const TimelineEvent &e) { return (actions.*Entry(e.command).apply)(e); }
 
 std::string TimelineKeyName(int code) {
     for (const KeyName &k : kKeys)

@@ -1,16 +1,15 @@
 """The transcript checker: lines it must take and lines it must refuse, and
 the kinds it knows are those tools/README.md documents."""
 import importlib.machinery
-import importlib.util
 import os
 import re
 import sys
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PATH = os.path.join(HERE, "..", "transcript-check")
 loader = importlib.machinery.SourceFileLoader("transcript_check", PATH)
-spec = importlib.util.spec_from_loader("transcript_check", loader)
-tc = importlib.util.module_from_spec(spec)
+tc = types.ModuleType("transcript_check")
 loader.exec_module(tc)
 
 GOOD = [
