@@ -33,7 +33,7 @@ struct StepView {
 
 struct StoryLine {
     std::string kind;  // the transcript line's kind
-    std::string rest;  // what follows the kind
+    std::string rest;  // what follows the kind, its names escaped (sim::TranscriptName)
 };
 
 class Story {

@@ -440,9 +440,15 @@ void RemoveFile(const std::string &realPath) {
 bool MoveFileOver(const std::string &from, const std::string &to, std::string *err) {
     std::wstring wf, wt;
     BOOL ok;
-    if (Utf8ToWide(from, &wf) || Utf8ToWide(to, &wt)) {
-        if (wf.empty()) wf.assign(from.begin(), from.end());
-        if (wt.empty()) wt.assign(to.begin(), to.end());
+    // Both names are looked at: a save's temporary name and its target are
+    // both Unicode, and the target must not be taken byte by byte.
+    const bool wideFrom = Utf8ToWide(from, &wf);
+    const bool wideTo = Utf8ToWide(to, &wt);
+    if (wideFrom || wideTo) {
+        if (!wideFrom)
+            for (unsigned char c : from) wf += (wchar_t)c;
+        if (!wideTo)
+            for (unsigned char c : to) wt += (wchar_t)c;
         ok = MoveFileExW(wf.c_str(), wt.c_str(), MOVEFILE_REPLACE_EXISTING);
     } else {
         ok = MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
