@@ -197,27 +197,178 @@ namespace sim {
 
 namespace {
 
-// What a standard line of a vessel's block looks like, for the message that
-// refuses a malformed one.
+// The readers of the standard lines: each takes the line's words (the key
+// first) into v (may be null: only checked) and vs.
+StandardLine ReadStatus(const std::vector<std::string> &w, HostVesselData *, VESSELSTATUS2 *vs) {
+    if (w.size() < 2) return StandardLine::BAD;
+    bool landed = !KOBA_STRICMP(w[1].c_str(), "Landed");
+    if (!landed && KOBA_STRICMP(w[1].c_str(), "Orbiting")) return StandardLine::BAD;
+    vs->status = landed ? 1 : 0;
+    return StandardLine::READ;
+}
+
+StandardLine ReadPos(const std::vector<std::string> &w, HostVesselData *, VESSELSTATUS2 *vs) {
+    double lng, lat;
+    if (w.size() < 3 || !Number(w[1], &lng) || !Number(w[2], &lat)) return StandardLine::BAD;
+    vs->surf_lng = lng * kDeg;
+    vs->surf_lat = lat * kDeg;
+    return StandardLine::READ;
+}
+
+StandardLine ReadHeading(const std::vector<std::string> &w, HostVesselData *, VESSELSTATUS2 *vs) {
+    double d;
+    if (w.size() < 2 || !Number(w[1], &d)) return StandardLine::BAD;
+    vs->surf_hdg = d * kDeg;
+    return StandardLine::READ;
+}
+
+StandardLine ReadAlt(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *) {
+    double d;
+    if (w.size() < 2 || !Number(w[1], &d)) return StandardLine::BAD;
+    if (v) {
+        v->pendingAlt = true;
+        v->pendingAltValue = d;
+    }
+    return StandardLine::READ;
+}
+
+StandardLine ReadRpos(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *vs) {
+    VECTOR3 v3;
+    if (!Vector(w, &v3)) return StandardLine::BAD;
+    vs->rpos = v3;
+    if (v) v->pendingRpos = true;
+    return StandardLine::READ;
+}
+
+StandardLine ReadRvel(const std::vector<std::string> &w, HostVesselData *, VESSELSTATUS2 *vs) {
+    VECTOR3 v3;
+    if (!Vector(w, &v3)) return StandardLine::BAD;
+    vs->rvel = v3;
+    return StandardLine::READ;
+}
+
+StandardLine ReadArot(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *vs) {
+    VECTOR3 v3;
+    if (!Vector(w, &v3)) return StandardLine::BAD;
+    vs->arot = Scale(v3, kDeg);
+    if (v) v->pendingArot = true;
+    return StandardLine::READ;
+}
+
+StandardLine ReadVrot(const std::vector<std::string> &w, HostVesselData *, VESSELSTATUS2 *vs) {
+    VECTOR3 v3;
+    if (!Vector(w, &v3)) return StandardLine::BAD;
+    vs->vrot = Scale(v3, kDeg);
+    return StandardLine::READ;
+}
+
+StandardLine ReadFuel(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *vs) {
+    double d;
+    if (w.size() < 2 || !Number(w[1], &d)) return StandardLine::BAD;
+    if (d < 0) d = 0;
+    if (d > 1) d = 1;
+    vs->fuel = d;
+    if (v)
+        for (PropellantRecord &p : v->propellants) p.mass = p.maxMass * d;
+    return StandardLine::READ;
+}
+
+StandardLine ReadPrplevel(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *) {
+    std::vector<std::pair<unsigned long, double>> levels;
+    for (size_t i = 1; i < w.size(); ++i) {
+        size_t colon = w[i].find(':');
+        if (colon == std::string::npos) return StandardLine::BAD;
+        unsigned long idx;
+        double level;
+        if (!Count(w[i].substr(0, colon), kMaxPort, &idx) || !Number(w[i].substr(colon + 1), &level))
+            return StandardLine::BAD;
+        if (level < 0) level = 0;
+        if (level > 1) level = 1;
+        levels.push_back({idx, level});
+    }
+    if (v)
+        for (auto &l : levels)
+            if (l.first < v->propellants.size()) {
+                PropellantRecord &p = v->propellants[l.first];
+                p.mass = p.maxMass * l.second;
+            }
+    return StandardLine::READ;
+}
+
+StandardLine ReadDockinfo(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *) {
+    std::vector<std::pair<int, std::string>> items;
+    for (size_t i = 1; i < w.size(); ++i) {
+        size_t colon = w[i].find(':');
+        unsigned long port;
+        if (colon == std::string::npos || !Count(w[i].substr(0, colon), kMaxPort, &port))
+            return StandardLine::BAD;
+        items.push_back({(int)port, w[i].substr(colon + 1)});
+    }
+    if (v) v->pendingDockInfo.insert(v->pendingDockInfo.end(), items.begin(), items.end());
+    return StandardLine::READ;
+}
+
+StandardLine ReadXpdr(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *) {
+    unsigned long ch;
+    if (w.size() < 2 || !Count(w[1], kMaxChannel, &ch)) return StandardLine::BAD;
+    if (v) {
+        v->transponderEnabled = true;
+        v->transponderChannel = ch;
+    }
+    return StandardLine::READ;
+}
+
+StandardLine ReadIds(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *) {
+    // IDS port:channel range [port:channel range ...]
+    std::vector<std::pair<unsigned long, unsigned long>> beacons;
+    for (size_t i = 1; i < w.size(); i += 2) {
+        size_t colon = w[i].find(':');
+        if (colon == std::string::npos) return StandardLine::BAD;
+        unsigned long port, ch;
+        if (!Count(w[i].substr(0, colon), kMaxPort, &port) || !Count(w[i].substr(colon + 1), kMaxChannel, &ch))
+            return StandardLine::BAD;
+        beacons.push_back({port, ch});
+    }
+    if (v)
+        for (auto &b : beacons)
+            if (b.first < v->docks.size()) {
+                DockRecord &dk = v->docks[b.first];
+                dk.idsEnabled = true;
+                dk.idsChannel = b.second;
+            }
+    return StandardLine::READ;
+}
+
+// NAVFREQ: the values kept as read.
+StandardLine ReadNavfreq(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *) {
+    std::string rest;
+    for (size_t i = 1; i < w.size(); ++i) rest += (i > 1 ? " " : "") + w[i];
+    if (v) v->navFreq = rest;
+    return StandardLine::READ;
+}
+
+// The standard lines of a vessel's block: the key, what the line looks like
+// (for the message that refuses a malformed one) and its reader.
 struct StandardKey {
     const char *key;
     const char *form;
+    StandardLine (*read)(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *vs);
 };
 const StandardKey kStandardKeys[] = {
-    {"STATUS", "STATUS Landed|Orbiting BODY"},
-    {"POS", "POS LONGITUDE LATITUDE (degrees)"},
-    {"HEADING", "HEADING DEGREES"},
-    {"ALT", "ALT METRES"},
-    {"RPOS", "RPOS X Y Z (m)"},
-    {"RVEL", "RVEL X Y Z (m/s)"},
-    {"AROT", "AROT X Y Z (degrees)"},
-    {"VROT", "VROT X Y Z (degrees/s)"},
-    {"FUEL", "FUEL LEVEL"},
-    {"PRPLEVEL", "PRPLEVEL TANK:LEVEL ..."},
-    {"DOCKINFO", "DOCKINFO PORT:MATEPORT,NAME ..."},
-    {"XPDR", "XPDR CHANNEL"},
-    {"IDS", "IDS PORT:CHANNEL RANGE ..."},
-    {"NAVFREQ", "NAVFREQ CHANNEL ..."},
+    {"STATUS", "STATUS Landed|Orbiting BODY", ReadStatus},
+    {"POS", "POS LONGITUDE LATITUDE (degrees)", ReadPos},
+    {"HEADING", "HEADING DEGREES", ReadHeading},
+    {"ALT", "ALT METRES", ReadAlt},
+    {"RPOS", "RPOS X Y Z (m)", ReadRpos},
+    {"RVEL", "RVEL X Y Z (m/s)", ReadRvel},
+    {"AROT", "AROT X Y Z (degrees)", ReadArot},
+    {"VROT", "VROT X Y Z (degrees/s)", ReadVrot},
+    {"FUEL", "FUEL LEVEL", ReadFuel},
+    {"PRPLEVEL", "PRPLEVEL TANK:LEVEL ...", ReadPrplevel},
+    {"DOCKINFO", "DOCKINFO PORT:MATEPORT,NAME ...", ReadDockinfo},
+    {"XPDR", "XPDR CHANNEL", ReadXpdr},
+    {"IDS", "IDS PORT:CHANNEL RANGE ...", ReadIds},
+    {"NAVFREQ", "NAVFREQ CHANNEL ...", ReadNavfreq},
 };
 
 const StandardKey *FindStandardKey(const std::string &key) {
@@ -241,135 +392,9 @@ bool StartsWithStandardKey(const char *line) {
 StandardLine ReadStandardLine(const char *line, HostVesselData *v, VESSELSTATUS2 *vs) {
     if (!StartsWithStandardKey(line)) return StandardLine::NOT_STANDARD;
     std::vector<std::string> w = Words(line);
-    if (w.empty() || !FindStandardKey(w[0])) return StandardLine::NOT_STANDARD;
-    const char *key = w[0].c_str();
-    VECTOR3 v3;
-    double d;
-    if (!KOBA_STRICMP(key, "STATUS")) {
-        if (w.size() < 2) return StandardLine::BAD;
-        bool landed = !KOBA_STRICMP(w[1].c_str(), "Landed");
-        if (!landed && KOBA_STRICMP(w[1].c_str(), "Orbiting")) return StandardLine::BAD;
-        vs->status = landed ? 1 : 0;
-        return StandardLine::READ;
-    }
-    if (!KOBA_STRICMP(key, "POS")) {
-        double lng, lat;
-        if (w.size() < 3 || !Number(w[1], &lng) || !Number(w[2], &lat)) return StandardLine::BAD;
-        vs->surf_lng = lng * kDeg;
-        vs->surf_lat = lat * kDeg;
-        return StandardLine::READ;
-    }
-    if (!KOBA_STRICMP(key, "HEADING")) {
-        if (w.size() < 2 || !Number(w[1], &d)) return StandardLine::BAD;
-        vs->surf_hdg = d * kDeg;
-        return StandardLine::READ;
-    }
-    if (!KOBA_STRICMP(key, "ALT")) {
-        if (w.size() < 2 || !Number(w[1], &d)) return StandardLine::BAD;
-        if (v) {
-            v->pendingAlt = true;
-            v->pendingAltValue = d;
-        }
-        return StandardLine::READ;
-    }
-    if (!KOBA_STRICMP(key, "RPOS")) {
-        if (!Vector(w, &v3)) return StandardLine::BAD;
-        vs->rpos = v3;
-        if (v) v->pendingRpos = true;
-        return StandardLine::READ;
-    }
-    if (!KOBA_STRICMP(key, "RVEL")) {
-        if (!Vector(w, &v3)) return StandardLine::BAD;
-        vs->rvel = v3;
-        return StandardLine::READ;
-    }
-    if (!KOBA_STRICMP(key, "AROT")) {
-        if (!Vector(w, &v3)) return StandardLine::BAD;
-        vs->arot = Scale(v3, kDeg);
-        if (v) v->pendingArot = true;
-        return StandardLine::READ;
-    }
-    if (!KOBA_STRICMP(key, "VROT")) {
-        if (!Vector(w, &v3)) return StandardLine::BAD;
-        vs->vrot = Scale(v3, kDeg);
-        return StandardLine::READ;
-    }
-    if (!KOBA_STRICMP(key, "FUEL")) {
-        if (w.size() < 2 || !Number(w[1], &d)) return StandardLine::BAD;
-        if (d < 0) d = 0;
-        if (d > 1) d = 1;
-        vs->fuel = d;
-        if (v)
-            for (PropellantRecord &p : v->propellants) p.mass = p.maxMass * d;
-        return StandardLine::READ;
-    }
-    if (!KOBA_STRICMP(key, "PRPLEVEL")) {
-        std::vector<std::pair<unsigned long, double>> levels;
-        for (size_t i = 1; i < w.size(); ++i) {
-            size_t colon = w[i].find(':');
-            if (colon == std::string::npos) return StandardLine::BAD;
-            unsigned long idx;
-            double level;
-            if (!Count(w[i].substr(0, colon), kMaxPort, &idx) || !Number(w[i].substr(colon + 1), &level))
-                return StandardLine::BAD;
-            if (level < 0) level = 0;
-            if (level > 1) level = 1;
-            levels.push_back({idx, level});
-        }
-        if (v)
-            for (auto &l : levels)
-                if (l.first < v->propellants.size()) {
-                    PropellantRecord &p = v->propellants[l.first];
-                    p.mass = p.maxMass * l.second;
-                }
-        return StandardLine::READ;
-    }
-    if (!KOBA_STRICMP(key, "DOCKINFO")) {
-        std::vector<std::pair<int, std::string>> items;
-        for (size_t i = 1; i < w.size(); ++i) {
-            size_t colon = w[i].find(':');
-            unsigned long port;
-            if (colon == std::string::npos || !Count(w[i].substr(0, colon), kMaxPort, &port))
-                return StandardLine::BAD;
-            items.push_back({(int)port, w[i].substr(colon + 1)});
-        }
-        if (v) v->pendingDockInfo.insert(v->pendingDockInfo.end(), items.begin(), items.end());
-        return StandardLine::READ;
-    }
-    if (!KOBA_STRICMP(key, "XPDR")) {
-        unsigned long ch;
-        if (w.size() < 2 || !Count(w[1], kMaxChannel, &ch)) return StandardLine::BAD;
-        if (v) {
-            v->transponderEnabled = true;
-            v->transponderChannel = ch;
-        }
-        return StandardLine::READ;
-    }
-    if (!KOBA_STRICMP(key, "IDS")) {
-        // IDS port:channel range [port:channel range ...]
-        std::vector<std::pair<unsigned long, unsigned long>> beacons;
-        for (size_t i = 1; i < w.size(); i += 2) {
-            size_t colon = w[i].find(':');
-            if (colon == std::string::npos) return StandardLine::BAD;
-            unsigned long port, ch;
-            if (!Count(w[i].substr(0, colon), kMaxPort, &port) || !Count(w[i].substr(colon + 1), kMaxChannel, &ch))
-                return StandardLine::BAD;
-            beacons.push_back({port, ch});
-        }
-        if (v)
-            for (auto &b : beacons)
-                if (b.first < v->docks.size()) {
-                    DockRecord &dk = v->docks[b.first];
-                    dk.idsEnabled = true;
-                    dk.idsChannel = b.second;
-                }
-        return StandardLine::READ;
-    }
-    // NAVFREQ: the values kept as read.
-    std::string rest;
-    for (size_t i = 1; i < w.size(); ++i) rest += (i > 1 ? " " : "") + w[i];
-    if (v) v->navFreq = rest;
-    return StandardLine::READ;
+    const StandardKey *k = w.empty() ? nullptr : FindStandardKey(w[0]);
+    if (!k) return StandardLine::NOT_STANDARD;
+    return k->read(w, v, vs);
 }
 
 }  // namespace sim
