@@ -88,7 +88,27 @@ int TerminatedLength(const char *buffer, size_t size) {
 namespace {
 
 ActionAreaBlock g_block;
+// The block was handed to an input to write as it likes since the last reset.
+bool g_blockHandedOut = false;
 ActionAreaBlock *GetBlock() { return &g_block; }
+
+// Puts the block back to zero. Cleared whole (about 1 MB) only after an input
+// wrote into it; otherwise only the module wrote, and the module writes a
+// record only by taking it into use or while it is in use: the records left
+// with inUse set and the fields after the records are all it can have changed.
+void ResetBlock() {
+    if (g_blockHandedOut) {
+        memset(&g_block, 0, sizeof g_block);
+        g_blockHandedOut = false;
+        return;
+    }
+    for (ActionArea &a : g_block.records)
+        if (a.inUse != 0) memset(&a, 0, sizeof a);
+    memset(g_block.addonPrivate, 0, sizeof g_block.addonPrivate);
+    g_block.usedCount = 0;
+    g_block.eventVessel = 0;
+    g_block.eventAreaId = 0;
+}
 
 std::string &RootPath() {
     static std::string root;
@@ -99,7 +119,12 @@ std::string &RootPath() {
 
 const std::string &Root() { return RootPath(); }
 
-ActionAreaBlock &ActionBlock() { return g_block; }
+ActionAreaBlock &ActionBlock() {
+    g_blockHandedOut = true;
+    return g_block;
+}
+
+const ActionAreaBlock &ActionBlockSeen() { return g_block; }
 
 bool WriteFile(const std::string &relPath, const std::string &content) {
     namespace fs = std::filesystem;
@@ -119,7 +144,7 @@ bool FileExists(const std::string &relPath) {
 
 void StartWorld(AddonVersion version) {
     static bool registered = false;
-    memset(&g_block, 0, sizeof g_block);
+    ResetBlock();
     // Nothing of the last input survives in the root.
     testworld::WorldSetup s;
     s.reuseRoot = true;

@@ -73,6 +73,8 @@ enum AddonVersion { VERSION_NONE, VERSION_OLD, VERSION_CURRENT };
 // The crew add-on's action-area block, as its module "Modules\\Zemo.dll"
 // hands it out in every world of the process; cleared by StartWorld.
 ActionAreaBlock &ActionBlock();
+// The same, to look at only.
+const ActionAreaBlock &ActionBlockSeen();
 
 // A fresh shared test world for one input, in one temporary root made for the
 // process:

@@ -34,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::Steps(2);
     fuzz::CheckShelter(s);
     if (v < 2.0f) FUZZ_CHECK(s->crewManager.actionAreaCount == 0);
-    if (v >= 2.0f) FUZZ_CHECK(s->crewManager.actionAreaCount == 1 && fuzz::ActionBlock().usedCount == 1);
+    if (v >= 2.0f) FUZZ_CHECK(s->crewManager.actionAreaCount == 1 && fuzz::ActionBlockSeen().usedCount == 1);
     return 0;
 }
