@@ -36,7 +36,7 @@ std::string HudColor(uint32_t bgr) {
     return s;
 }
 
-std::string HudTranscriptText(const std::string &vessel, const HudTextRecord &t) {
+std::string HudTranscriptText(const std::string &vessel, const sim::HudText &t) {
     std::string s = vessel + " " + std::to_string(t.x) + " " + std::to_string(t.y) + " " +
                     HudAlignName(t.align) + " " + HudColor(t.color);
     if (t.bkMode == 2) s += " opaque " + HudColor(t.bkColor);
@@ -126,7 +126,7 @@ std::string Utf8ToXmlText(const std::string &text) {
     return out;
 }
 
-std::string HudFrameSvg(const std::vector<HudTextRecord> &frame, int width, int height,
+std::string HudFrameSvg(const std::vector<sim::HudText> &frame, int width, int height,
                         const std::string &caption) {
     // The simulator's HUD font is about one line height tall: the shelter
     // spaces its lines L = H / 60 apart, so a font of L never overlaps. A
@@ -154,7 +154,7 @@ std::string HudFrameSvg(const std::vector<HudTextRecord> &frame, int width, int 
          Num(fontSize) + "\" style=\"white-space:pre\">\n";
     s.reserve(s.size() + 160 * frame.size() + 16);
     const double textHeight = fontSize * 1.15;
-    for (const HudTextRecord &t : frame) {
+    for (const sim::HudText &t : frame) {
         const char *align = HudAlignName(t.align);
         const char *anchor = align[0] == 'c' ? "middle" : align[0] == 'r' ? "end" : "start";
         if (t.bkMode == 2) {

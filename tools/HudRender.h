@@ -7,14 +7,7 @@
 #include <string>
 #include <vector>
 
-struct HudTextRecord {
-    int x = 0, y = 0;          // pixels; y is the top of the text
-    unsigned align = 0;        // the text-align value (0 left, 2 right, 6 centre)
-    uint32_t color = 0;        // 0x00BBGGRR
-    uint32_t bkColor = 0;      // 0x00BBGGRR
-    int bkMode = 1;            // 1 transparent, 2 opaque
-    std::string text;          // bytes as drawn, Windows-1252
-};
+#include "sim/World.h"  // sim::HudText, one text of a frame
 
 // "center", "left" or "right" from the horizontal part of an alignment.
 const char *HudAlignName(unsigned align);
@@ -24,7 +17,7 @@ std::string HudColor(uint32_t bgr);
 
 // The part of a "hud" line after the word "hud", vessel as written in the
 // line: VESSEL X Y ALIGN #RRGGBB [opaque #RRGGBB] "TEXT" (sim::TranscriptName).
-std::string HudTranscriptText(const std::string &vessel, const HudTextRecord &t);
+std::string HudTranscriptText(const std::string &vessel, const sim::HudText &t);
 
 // Windows-1252 bytes -> UTF-8, XML-escaped for a text node. Bytes the code page
 // leaves undefined and control characters become U+FFFD.
@@ -38,7 +31,7 @@ std::string Utf8ToXmlText(const std::string &text);
 // alignments; an opaque text gets its background colour behind it. The
 // font is one line height (H / 60); a HUD with lines under 10 pixels is
 // drawn 2, 3, ... times larger so that its texts stay readable.
-std::string HudFrameSvg(const std::vector<HudTextRecord> &frame, int width, int height,
+std::string HudFrameSvg(const std::vector<sim::HudText> &frame, int width, int height,
                         const std::string &caption);
 
 // The width of the whole seconds in the frame names of a run that ends at

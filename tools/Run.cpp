@@ -259,27 +259,11 @@ bool Run::Save(const TimelineEvent &e) {
 
 bool Run::End(const TimelineEvent &) { return true; }  // only --until's default
 
-static std::vector<HudTextRecord> FrameRecords() {
-    std::vector<HudTextRecord> frame;
-    for (const sim::HudText &t : sim::HudFrame()) {
-        HudTextRecord r;
-        r.x = t.x;
-        r.y = t.y;
-        r.align = t.align;
-        r.color = t.color;
-        r.bkColor = t.bkColor;
-        r.bkMode = t.bkMode;
-        r.text = t.text;
-        frame.push_back(r);
-    }
-    return frame;
-}
-
 void Run::PrintHud() {
     OBJHANDLE v = sim::HudFrameVessel();
     HostVesselData *rec = v ? sim::Record(v) : nullptr;
     if (!rec) return;
-    for (const HudTextRecord &r : FrameRecords()) sim::Transcript("hud", HudTranscriptText(sim::TranscriptName(rec->name), r));
+    for (const sim::HudText &r : sim::HudFrame()) sim::Transcript("hud", HudTranscriptText(sim::TranscriptName(rec->name), r));
 }
 
 // Appends v as n little-endian bytes.
@@ -315,7 +299,7 @@ static bool WriteBmp(const std::string &path, const std::vector<uint32_t> &pixel
     return WriteWholeFile(path, b);
 }
 
-static bool SameFrame(const std::vector<HudTextRecord> &a, const std::vector<HudTextRecord> &b) {
+static bool SameFrame(const std::vector<sim::HudText> &a, const std::vector<sim::HudText> &b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); i++)
         if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].align != b[i].align || a[i].color != b[i].color ||
@@ -331,7 +315,7 @@ std::string Run::FrameSvg() const {
     if (!rec) return std::string();
     char caption[128];
     snprintf(caption, sizeof caption, " at %.2f s", sim::SimTime());
-    return HudFrameSvg(FrameRecords(), opt_.hudWidth, opt_.hudHeight, rec->name + caption);
+    return HudFrameSvg(sim::HudFrame(), opt_.hudWidth, opt_.hudHeight, rec->name + caption);
 }
 
 bool Run::WriteFrame(double t) {
@@ -339,7 +323,7 @@ bool Run::WriteFrame(double t) {
     if (!v) v = sim::Focus();
     HostVesselData *rec = v ? sim::Record(v) : nullptr;
     if (!rec) return true;
-    std::vector<HudTextRecord> frame = FrameRecords();
+    const std::vector<sim::HudText> &frame = sim::HudFrame();
     // A picture like the last one tells nothing new: the long wait would
     // otherwise write thousands of them.
     if (wroteFrame_ && rec->name == lastFrameVessel_ && SameFrame(frame, lastFrame_)) return true;

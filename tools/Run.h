@@ -128,7 +128,7 @@ private:
     long long lastReport_ = -1;
     bool wroteFrame_ = false;                      // lastFrame_ holds the last picture written
     std::string lastFrameVessel_;
-    std::vector<HudTextRecord> lastFrame_;
+    std::vector<sim::HudText> lastFrame_;
     Story story_;
     std::vector<std::string> created_, deleted_;  // vessels since the story last looked
     bool quiet_ = false;

@@ -8,9 +8,9 @@
 
 namespace {
 
-HudTextRecord Text(int x, int y, unsigned align, uint32_t color, const std::string &s, int bkMode = 1,
+sim::HudText Text(int x, int y, unsigned align, uint32_t color, const std::string &s, int bkMode = 1,
                    uint32_t bk = 0) {
-    HudTextRecord t;
+    sim::HudText t{};
     t.x = x;
     t.y = y;
     t.align = align;
@@ -85,7 +85,7 @@ TEST(ToolsHudRender, Utf8StaysUtf8InXml) {
 TEST(ToolsHudRender, SvgPlacesTextsLikeTheHud) {
     // 1024 x 600: the font is one line height, 600 / 60 = 10 px; the text's top
     // is at y, so its baseline is 0.8 x 10 = 8 px lower.
-    std::vector<HudTextRecord> frame = {Text(512, 10, 6, 0x008000, "AIRLOCK CAMERA"),
+    std::vector<sim::HudText> frame = {Text(512, 10, 6, 0x008000, "AIRLOCK CAMERA"),
                                         Text(5, 140, 0, 0x008000, "KOBA INFLATING PLEASE WAIT 37%"),
                                         Text(1000, 20, 2, 0x0000FF, "x<y")};
     std::string svg = HudFrameSvg(frame, 1024, 600, "KOBA1 at 12.00 s");
