@@ -6,8 +6,8 @@
 #include <string.h>
 
 #include "cockpit/CockpitText.h"
-#include "cockpit/LineBuilder.h"
 #include "state/BoundedText.h"
+#include "state/LineBuilder.h"
 #include "vessel/ShuttlePB.h"
 
 namespace {
@@ -53,7 +53,7 @@ bool Units(double t, double divisor, int *out) {
 
 int cockpit::FormatRemainingTime(char *buf, int size, int crewAlive, double o2Level,
                                  double o2StepUse, double lastStepDt) {
-    cockpit::LineBuilder line(buf, size);
+    LineBuilder line(buf, size);
     if (crewAlive <= 0) return line.Text("No one aboard - no consumption").Length();
 
     // Without a measured consumption (no step yet, or the living count grew
@@ -118,13 +118,13 @@ int DrawHeader(const ShuttlePB &v, HDC hDC, int cx, int L) {
     SetTextAlign(hDC, TA_CENTER);
 
     DrawConstant(hDC, cx, kTop, "AIRLOCK CAMERA");
-    int n = cockpit::LineBuilder(buf, sizeof buf).Int(v.crewAboard).Text(" crews aboard").Length();
+    int n = LineBuilder(buf, sizeof buf).Int(v.crewAboard).Text(" crews aboard").Length();
     Draw(hDC, cx, kTop + L, buf, n);
 
     int y = kTop + 2 * L;
     if (v.reentryTemp != 0) {
         SetTextColor(hDC, kRed);
-        n = cockpit::LineBuilder(buf, sizeof buf)
+        n = LineBuilder(buf, sizeof buf)
                 .Text("Reentry temperature warning: ")
                 .Fixed2(v.reentryTemp)
                 .Text("C\xB0")
@@ -152,7 +152,7 @@ int DrawOxygen(const ShuttlePB &v, HDC hDC, int y, int L) {
     char buf[kHudBufferSize];
     const bool lowOxygen = v.o2Level < 5;
     if (lowOxygen) SetTextColor(hDC, kRed);
-    int n = cockpit::LineBuilder(buf, sizeof buf).Text("Oxygen tank level: ").Fixed2(v.o2Level).Text("%").Length();
+    int n = LineBuilder(buf, sizeof buf).Text("Oxygen tank level: ").Fixed2(v.o2Level).Text("%").Length();
     Draw(hDC, kLeftX, y, buf, n);
     y += L;
     n = cockpit::FormatRemainingTime(buf, (int)sizeof buf, v.crewAlive, v.o2Level, v.o2StepUse, v.lastStepDt);

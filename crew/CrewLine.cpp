@@ -1,10 +1,10 @@
 #include "crew/CrewLine.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "crew/CrewText.h"
 #include "host/Host.h"
+#include "state/LineBuilder.h"
 
 namespace {
 
@@ -95,10 +95,11 @@ void FormatCrewValue(const char *code, const char *name, int age, int pulse, int
     // as '_', as a space is.
     char safeCode[8];
     memset(safeCode, 0, sizeof(safeCode));
-    CopyText(safeCode, sizeof(safeCode), code, 7);
+    const int codeLength = CopyText(safeCode, sizeof(safeCode), code, 7);
     for (int c = 0; safeCode[c]; c++)
         if (safeCode[c] == '-' || (unsigned char)safeCode[c] <= ' ' || safeCode[c] == 0x7F) safeCode[c] = '_';
-    memset(out, 0, (size_t)size);
-    snprintf(out, (size_t)size, "%s-%.39s-%i-%i-%i", safeCode, name, age, pulse, weight);
+    LineBuilder line(out, size);
+    line.Text(safeCode, codeLength).Text("-").Text(name, BoundedLength(name, 39));
+    line.Text("-").Int(age).Text("-").Int(pulse).Text("-").Int(weight);
     BlanksToUnderscores(out);
 }

@@ -2,11 +2,11 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "state/BoundedText.h"
+#include "state/LineBuilder.h"
 
 namespace {
 
@@ -80,37 +80,42 @@ void SaveVarRegistry::RegisterDouble(int index, double *var) {
 void SaveVarRegistry::SaveState(void *scn) {
     FILEHANDLE f = (FILEHANDLE)scn;
     for (int i = 0; i < namedCount; ++i) {
-        snprintf(saveVarText, sizeof saveVarText, "%.2f", *namedVar[i]);
+        LineBuilder(saveVarText, sizeof saveVarText).Fixed2(*namedVar[i]);
         oapiWriteScenario_string(f, namedName[i], saveVarText);
     }
 
     char key[24];  // "SAVEVAR" and any int
     int chunk = 0;
+    int len = 0;  // characters collected in saveVarText
     saveVarText[0] = '\0';
     for (int i = 0; i <= maxIndex && i < SAVEVAR_COUNT; ++i) {
-        size_t len = strlen(saveVarText);
-        if (len > (size_t)CHUNK_CLOSE) {
-            snprintf(key, sizeof key, "SAVEVAR%02i", chunk);
+        if (len > CHUNK_CLOSE) {
+            LineBuilder(key, sizeof key).Text("SAVEVAR").Int2(chunk);
             oapiWriteScenario_string(f, key, saveVarText);
             saveVarText[0] = '\0';
             len = 0;
             ++chunk;
         }
         if (!indexedVar[i] || indexedType[i] == SAVEVAR_NONE) continue;
-        char item[ITEM_SIZE];
-        int n;
+        // The item is written in place, at most ITEM_SIZE - 1 characters:
+        // 200 + 254 collected stay inside the buffer.
+        LineBuilder item(saveVarText + len, ITEM_SIZE);
+        item.Int(i).Text(&ITEM_MARK, 1);
         if (indexedType[i] == SAVEVAR_INT)
-            n = snprintf(item, sizeof item, "%i%c%i,", i, ITEM_MARK, *(int *)indexedVar[i]);
+            item.Int(*(int *)indexedVar[i]);
         else
-            n = snprintf(item, sizeof item, "%i%c%.2f,", i, ITEM_MARK, *(double *)indexedVar[i]);
+            item.Fixed2(*(double *)indexedVar[i]);
+        item.Text(",");
         // A double near the end of its range does not fit: written cut, it
         // would lose its comma and take the next item with it.
-        if (n < 0 || n >= (int)sizeof item) continue;
-        // At most 200 + 254 characters are collected: always inside the buffer.
-        CopyWhole(saveVarText + len, (int)(sizeof saveVarText - len), item);
+        if (item.Length() >= ITEM_SIZE) {
+            saveVarText[len] = '\0';
+            continue;
+        }
+        len += item.Length();
     }
-    if (strlen(saveVarText) > 2) {
-        snprintf(key, sizeof key, "SAVEVAR%02i", chunk);
+    if (len > 2) {
+        LineBuilder(key, sizeof key).Text("SAVEVAR").Int2(chunk);
         oapiWriteScenario_string(f, key, saveVarText);
     }
 }

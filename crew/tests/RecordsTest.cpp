@@ -1,9 +1,12 @@
 // The crew lines of the scenario, both ways.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "crew/CrewLine.h"
 #include "crew/tests/CrewTestWorld.h"
 
 namespace {
@@ -214,6 +217,37 @@ TEST_F(CrewRecords, LinesBeyondTheSeatsArePassedOn) {
     EXPECT_EQ(Load("ZEMOCREW -E-30-70-70"), 0);
     EXPECT_EQ(crew->GetCrewCount(), 4);
     EXPECT_EQ(oapiGetEmptyMass(h), TEST_EMPTY_MASS + 280.0);
+}
+
+// The value as written into buffers of every size that matters: cut like
+// snprintf cuts (at most size - 1 characters and the terminator, nothing
+// written beyond), the name at 39 characters, numbers of any sign and length.
+TEST(CrewLineValue, WrittenWhole_OrCutByItsBuffer) {
+    const std::string longName(45, 'N'), longWant = "LongCod-" + std::string(39, 'N') + "-1-2-3";
+    struct Case {
+        const char *code, *name;
+        int age, pulse, weight, size;
+        const char *want;
+    } cases[] = {
+        {"Capt", "Ann Lee", 35, 70, 80, 64, "Capt-Ann_Lee-35-70-80"},
+        {"Capt", "Ann Lee", 35, 70, 80, 22, "Capt-Ann_Lee-35-70-80"},  // exactly fits
+        {"Capt", "Ann Lee", 35, 70, 80, 21, "Capt-Ann_Lee-35-70-8"},
+        {"Capt", "Ann Lee", 35, 70, 80, 9, "Capt-Ann"},
+        {"Capt", "Ann Lee", 35, 70, 80, 10, "Capt-Ann_"},  // the blank at the cut is a '_' too
+        {"Capt", "Ann Lee", 35, 70, 80, 2, "C"},
+        {"Capt", "Ann Lee", 35, 70, 80, 1, ""},
+        {"", "Bo", 0, 0, 0, 64, "-Bo-0-0-0"},
+        {"Ca p-x", "Bo", -7, INT_MIN, INT_MAX, 64, "Ca_p_x-Bo--7--2147483648-2147483647"},
+        {"LongCode9", longName.c_str(), 1, 2, 3, 80, longWant.c_str()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + "/" + std::to_string(c.size));
+        char buf[100];
+        memset(buf, '#', sizeof buf);
+        FormatCrewValue(c.code, c.name, c.age, c.pulse, c.weight, buf, c.size);
+        EXPECT_STREQ(buf, c.want);
+        for (int i = c.size; i < (int)sizeof buf; ++i) ASSERT_EQ(buf[i], '#') << i;
+    }
 }
 
 TEST(CrewRecordsNotReady, NothingIsReadOrWritten) {

@@ -1,10 +1,9 @@
-// A HUD line built piece by piece into a caller's buffer: constant parts
-// copied, the numbers the HUD shows written without a trip through printf.
+// A line of text built piece by piece into a caller's buffer: constant parts
+// copied, numbers written without a trip through printf (the HUD's lines, the
+// saved crew and variable lines).
 // Bounded like snprintf: at most size - 1 bytes and a terminator are written,
 // and Length() is the length the whole line would have.
 #pragma once
-
-namespace cockpit {
 
 class LineBuilder {
 public:
@@ -30,5 +29,3 @@ private:
     int size_;    // bytes of buf_, terminator included
     int length_;  // bytes of the whole line
 };
-
-}  // namespace cockpit

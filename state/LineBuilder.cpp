@@ -1,11 +1,9 @@
-#include "cockpit/LineBuilder.h"
+#include "state/LineBuilder.h"
 
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
-
-namespace cockpit {
 
 LineBuilder::LineBuilder(char *buf, int size) : buf_(buf), size_(size), length_(0) {
     if (size_ > 0) buf_[0] = '\0';
@@ -69,5 +67,3 @@ LineBuilder &LineBuilder::Fixed2(double value) {
     const char cents[3] = {'.', (char)('0' + hundredths / 10 % 10), (char)('0' + hundredths % 10)};
     return Text(cents, 3);
 }
-
-}  // namespace cockpit

@@ -1,5 +1,8 @@
-// The HUD's hand-written number formatting against snprintf, over the whole
-// range the HUD shows (rounding ties included), and its bounds.
+// The line builder's hand-written number formatting against snprintf, over
+// the whole range of what it writes (rounding ties included), and its bounds.
+// It writes the HUD's numbers, the crew lines' ages, pulses and weights, and
+// the saved variables: the oxygen level, the inflation level (0 to 1) and any
+// int or double a registry holds.
 #include <gtest/gtest.h>
 
 #include <limits.h>
@@ -11,11 +14,9 @@
 #include <random>
 #include <string>
 
-#include "cockpit/LineBuilder.h"
+#include "state/LineBuilder.h"
 
 namespace {
-
-using cockpit::LineBuilder;
 
 std::string Printf(const char *format, double v) {
     char buf[512];
@@ -52,6 +53,16 @@ TEST(LineBuilder, IntAsPrintfDoes) {
         differ += Printf("%i", v) != buf;
     }
     EXPECT_EQ(differ, 0);
+    // Ints anywhere in the range, as a saved variable may hold.
+    std::mt19937 rng(18);
+    std::uniform_int_distribution<int> anyInt(INT_MIN, INT_MAX);
+    for (int i = 0; i < 200000; ++i) {
+        const int v = anyInt(rng);
+        char buf[16];
+        LineBuilder(buf, (int)sizeof buf).Int(v);
+        differ += Printf("%i", v) != buf;
+    }
+    EXPECT_EQ(differ, 0);
     const int edges[] = {INT_MIN, INT_MIN + 1, -1000000000, 999999999, 1000000000, INT_MAX - 1, INT_MAX};
     for (int v : edges) {
         char buf[16];
@@ -70,8 +81,8 @@ TEST(LineBuilder, TwoDigitIntAsPrintfDoes) {
 
 TEST(LineBuilder, HundredthsAsPrintfDoesOverTheShownRange) {
     int differ = 0, shown = 0;
-    // The oxygen level (0 to 100 percent) and the reentry temperature (10 to
-    // 856 on the HUD's scale): every hundredth and every eighth (the values
+    // The oxygen level (0 to 100 percent), the inflation level (0 to 1) and
+    // the reentry temperature (10 to 856 on the HUD's scale): every hundredth and every eighth (the values
     // exactly halfway between two hundredths, such as 0.125, that a double
     // holds) with their neighbours two steps either side.
     for (int k = 0; k <= 100000; ++k) {
