@@ -87,7 +87,7 @@ int CrewManager::SetActionAreaActive(int areaId, int active) {
 }
 
 int CrewManager::GetTriggeredActionArea() {
-    if (!actionTable || !vessel || actionTable->eventVessel != HandleToU32(vessel)) return -1;
+    if (!ActionAreaEventWaiting()) return -1;
     int id = actionTable->eventAreaId;
     actionTable->eventVessel = 0;
     actionTable->eventAreaId = 0;

@@ -68,7 +68,11 @@ struct CrewAirlock {
                          const char *meshName, const VECTOR3 *offset, const VECTOR3 *rotation,
                          const VECTOR3 *extraVelocity);
     void RotateVessel(VECTOR3 angles, OBJHANDLE vessel);
+    // Counts the scan timer on by the step; looks for arrivals (ScanNow) once
+    // it has passed the interval. Apart from the call, so that the steps
+    // between two scans stay cheap.
     int ScanForIncomingCrew();
+    int ScanNow();
 
     // Writes the nine published numbers into the "ZEmo" point.
     void Publish();

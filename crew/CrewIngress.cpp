@@ -166,6 +166,10 @@ int CrewAirlock::ScanForIncomingCrew() {
     scanTimer += oapiGetSimStep();
     if (scanTimer <= SCAN_INTERVAL) return INCOMING_NONE;
     scanTimer = 0.0;
+    return ScanNow();
+}
+
+int CrewAirlock::ScanNow() {
     if (doorState != 1) return INCOMING_NONE;
     if (!vesselInterface || !vesselHandle) return INCOMING_NO_VESSEL;
 
@@ -191,18 +195,20 @@ int CrewAirlock::ScanForIncomingCrew() {
 
 int CrewManager::ProcessIncomingCrew() {
     if (stateFlags != 3) return -1;
-    if (doorState == 0) return 0;
-    CrewAirlock *rec = AirlockOf(*this);
-    if (!rec) return 0;
     // A full roster takes nobody: the arrivals stay outside, and a carrier's
     // file stays on disk until there is a seat.
-    if (!RosterHasRoom(*this)) return 0;
+    if (!RosterHasRoom(*this) || doorState == 0) return 0;
+    CrewAirlock *rec = AirlockOf(*this);
+    if (!rec) return 0;
     int a = rec->ScanForIncomingCrew();
     if (a <= 0) return 0;
+    return TakeIn(*rec, a);
+}
 
+int CrewManager::TakeIn(CrewAirlock &rec, int a) {
     char text[40];
     memset(text, 0, sizeof(text));
-    rec->GetIncomingName(text, 39);
+    rec.GetIncomingName(text, 39);
     char code[8];
     char name[40];
     memset(code, 0, sizeof(code));
@@ -217,16 +223,16 @@ int CrewManager::ProcessIncomingCrew() {
         CopyText(name, sizeof(name), text, 25);
     }
 
-    OBJHANDLE arrival = rec->GetIncomingVessel();
+    OBJHANDLE arrival = rec.GetIncomingVessel();
     if (!arrival) return 0;
     if (!RosterHasRoom(*this)) return 0;
     if (a == INCOMING_WALKER) oapiSetFocusObject(vessel);
     oapiDeleteVessel(arrival, 0);
-    rec->incomingVessel = 0;
+    rec.incomingVessel = 0;
     // The name as the roster stores it: the arrival message looks the member
     // up by it, and an arriving "O'Neil" is aboard as "O Neil".
     CopyText(lastArrivedName, sizeof(lastArrivedName), name, 25);
     SanitiseName(lastArrivedName);
-    AddMember(name, rec->GetIncomingAge(), rec->GetIncomingPulse(), rec->GetIncomingWeight(), code);
+    AddMember(name, rec.GetIncomingAge(), rec.GetIncomingPulse(), rec.GetIncomingWeight(), code);
     return a == INCOMING_TRANSFER ? 2 : 1;
 }

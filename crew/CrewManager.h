@@ -7,6 +7,8 @@
 #include "host/CrewAddon.h"
 #include "host/Host.h"
 
+struct CrewAirlock;
+
 // One person aboard.
 struct CrewMember {
     char name[40];        // at most 25 characters; letters, digits and spaces only
@@ -44,6 +46,9 @@ public:
     int SetEvaPlacement(VECTOR3 position, VECTOR3 rotation);
     void ChooseEvaMesh(const char *functionCode);
     void UpdateVersionNotice(const char *label);
+    // Whether UpdateVersionNotice has anything to do: a crew system that is
+    // not working, or a notice running. Most steps it has not.
+    bool VersionNoticeDue() const { return stateFlags != 3 || versionNoticeUntil > 0.0; }
 
     // Roster.
     int GetCrewCount();
@@ -70,10 +75,19 @@ public:
                           const char *soundFile, const char *text);
     int SetActionAreaActive(int areaId, int active);
     int GetTriggeredActionArea();
+    // Whether the add-on's event slot holds an event for this vessel, the only
+    // case in which GetTriggeredActionArea takes one.
+    bool ActionAreaEventWaiting() const {
+        return actionTable && actionTable->eventVessel == HandleToU32(vessel) && vessel;
+    }
 
     // Leaving and arriving.
     int EvaCrewMember(const char *name);
     int ProcessIncomingCrew();
+    // The second half of ProcessIncomingCrew, once the scan of record found
+    // arrival a (INCOMING_WALKER or INCOMING_TRANSFER): the person put aboard.
+    // Apart, so that the steps without an arrival stay cheap.
+    int TakeIn(CrewAirlock &rec, int a);
 
     // Fields, in this order.
     CrewMember members[CREW_ROSTER_SLOTS];  // the roster, crewCount of them in use, in boarding order

@@ -73,7 +73,7 @@ int CrewManager::SetEvaPlacement(VECTOR3 position, VECTOR3 rotation) {
 
 void CrewManager::UpdateVersionNotice(const char *label) {
     // The common case, every step: a working crew system and no notice running.
-    if (stateFlags == 3 && !(versionNoticeUntil > 0.0)) return;
+    if (!VersionNoticeDue()) return;
     char *line = oapiDebugString();
     if (!line) return;
     const char *who = label ? label : "";

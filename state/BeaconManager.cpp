@@ -65,11 +65,7 @@ void BeaconManager::SetBeaconStrobe(int slot, double period, double duration, do
     baseSpecs[slot] = specs[slot];
 }
 
-void BeaconManager::Update() {
-    if (cookie != BEACON_COOKIE) return;
-    double a = oapiGetTimeAcceleration();
-    timeAccel = a;
-    if (a == appliedTimeAccel) return;
+void BeaconManager::Rescale(double a) {
     appliedTimeAccel = a;
     // Always from the base values, so going back to 1 restores them exactly.
     for (int i = 0; i < BEACON_SLOTS; ++i) {

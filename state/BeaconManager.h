@@ -21,7 +21,15 @@ public:
     void SetBeaconColor(int slot, VECTOR3 col);
     void SetBeaconStrobe(int slot, double period, double duration, double tofs);
     // Once per simulation step, before anything else touches the beacons.
-    void Update();
+    // Inline: most steps only read the time acceleration and find it as it was.
+    void Update() {
+        if (cookie != BEACON_COOKIE) return;
+        double a = oapiGetTimeAcceleration();
+        timeAccel = a;
+        if (a != appliedTimeAccel) Rescale(a);
+    }
+    // The live strobe timing for time acceleration a.
+    void Rescale(double a);
 
     // Fields, in this order. The host keeps pointers into specs, positions
     // and colors: the manager must not move once a beacon exists.
