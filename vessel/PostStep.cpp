@@ -35,41 +35,48 @@ void ShuttlePB::clbkPostStep(double simt, double simdt, double mjd) {
         loadedFolded = 0;
         if (CoversNearby()) cargoReleased = 1;
     }
+    // Grown and lit, as in most steps: no covers, growth or lights to see to.
+    const bool deployed = inflateLevel >= 2 && deployLightsDone >= 1;
     // A new shelter starts at -0.2, so the covers leave on its first step.
-    if (inflateLevel < COVER_RELEASE_LEVEL) ReleaseCargoCovers();
+    if (!deployed && inflateLevel < COVER_RELEASE_LEVEL) ReleaseCargoCovers();
 
     beacons.Update();
 
-    // Grows until it has passed 2; the last addition may overshoot a little.
-    if (inflateLevel < 2) inflateLevel += dt * INFLATE_RATE;
+    if (!deployed) {
+        // Grows until it has passed 2; the last addition may overshoot a little.
+        if (inflateLevel < 2) inflateLevel += dt * INFLATE_RATE;
 
-    if (inflateLevel > 0 && inflateLevel < 1) {
-        SetAnimation(inflateAnim, inflateLevel);
-    } else if (inflateLevel > 1 && deployLightsDone < 1) {
-        ShowDeployed();
+        if (inflateLevel > 0 && inflateLevel < 1) {
+            SetAnimation(inflateAnim, inflateLevel);
+        } else if (inflateLevel > 1 && deployLightsDone < 1) {
+            ShowDeployed();
+        }
     }
 
     lastStepDt = dt;
 
     if (o2Endurance > 0) {
         double oldLevel = o2Level;
-        o2Level = oldLevel - (dt * o2Rate) * crewAlive;
+        double use = (dt * o2Rate) * crewAlive;
+        o2Level = oldLevel - use;
         if (oldLevel >= O2_WARNING_LEVEL && o2Level < O2_WARNING_LEVEL) {
             // Back to real time, so that a user running time fast notices.
             oapiSetTimeAcceleration(1);
             snprintf(MessageLine(), sizeof message, "WARNING: KOBA OXYGEN RESERVE LOWER THAN 10%%");
         }
-        if (o2Level < 0 && crewAlive > 0) {
-            int count = crewManager.GetCrewCount();
-            for (int slot = 0; slot < count; ++slot) crewManager.SetCrewPulse(slot, 0);
-            RecountCrew();
-            snprintf(MessageLine(), sizeof message, "Oooh no ! No more oxygen - All crew aboard died");
-        }
-        o2StepUse = (o2Rate * dt) * crewAlive;
-        if (o2Level > 100)
-            o2Level = 100;
-        else if (o2Level < 0)
+        if (o2Level < 0) {
+            if (crewAlive > 0) {
+                int count = crewManager.GetCrewCount();
+                for (int slot = 0; slot < count; ++slot) crewManager.SetCrewPulse(slot, 0);
+                RecountCrew();
+                use = (dt * o2Rate) * crewAlive;  // of those still alive
+                snprintf(MessageLine(), sizeof message, "Oooh no ! No more oxygen - All crew aboard died");
+            }
             o2Level = 0;
+        } else if (o2Level > 100) {
+            o2Level = 100;
+        }
+        o2StepUse = use;
     }
 
     reentryTemp = 0;
@@ -87,7 +94,38 @@ void ShuttlePB::clbkPostStep(double simt, double simdt, double mjd) {
     }
 
     int arrived = crewManager.ProcessIncomingCrew();
-    if (arrived > 0) RecountCrew();
+    if (arrived > 0) AnnounceArrival(arrived);
+
+    // A crew member outside used the uncryogenize area: wake up, as on docking.
+    if (crewManager.ActionAreaEventWaiting() && crewManager.GetTriggeredActionArea() == KOBA_UNCRYO_AREA) {
+        SetCryogenic(0);
+        crewManager.SetDoorState(1);
+        SetAttitudeMode(RCS_ROT);
+    }
+
+    // The vertical speed of the previous step: the one the shelter hit with.
+    // The host is asked about contact only when that speed could crash it.
+    if (verticalSpeed < CRASH_SPEED && GroundContact()) DestroyVessel("Oooh no ! Crash - All crew aboard killed");
+
+    VECTOR3 air = {0, 0, 0};
+    GetHorizonAirspeedVector(air);
+    verticalSpeed = air.y;
+
+    // A crew system that is not working always has its notice due, and then
+    // the kept crew lines are explained too.
+    if (crewManager.VersionNoticeDue()) {
+        crewManager.UpdateVersionNotice("KOBA");
+        if (crewManager.stateFlags != 3) keptCrew.Explain(crewStartResult);
+    }
+    // Not in the step of a crash either: nobody is put aboard a wreck. An
+    // idle dialog has nothing to do.
+    if (destroyed == 0 && addCrewInput.addCrewStep != 0) AddCrewDialog(0);
+}
+
+// One or two people came aboard in this step (ProcessIncomingCrew's 1 walked
+// in, 2 transferred): the crew counted again and the arrival named.
+void ShuttlePB::AnnounceArrival(int arrived) {
+    RecountCrew();
     const char *name = OrEmpty(crewManager.GetLastArrivedName());
     if (arrived == 1) {
         snprintf(MessageLine(), sizeof message, "%s \"%s\" aged %i entered into KOBA",
@@ -96,23 +134,4 @@ void ShuttlePB::clbkPostStep(double simt, double simdt, double mjd) {
         snprintf(MessageLine(), sizeof message, "%s \"%s\" aged %i was transfered to KOBA",
                  OrEmpty(crewManager.GetFunctionByName(name)), name, crewManager.GetAgeByName(name));
     }
-
-    // A crew member outside used the uncryogenize area: wake up, as on docking.
-    if (crewManager.GetTriggeredActionArea() == KOBA_UNCRYO_AREA) {
-        SetCryogenic(0);
-        crewManager.SetDoorState(1);
-        SetAttitudeMode(RCS_ROT);
-    }
-
-    // The vertical speed of the previous step: the one the shelter hit with.
-    if (GroundContact() && verticalSpeed < CRASH_SPEED) DestroyVessel("Oooh no ! Crash - All crew aboard killed");
-
-    VECTOR3 air = {0, 0, 0};
-    GetHorizonAirspeedVector(air);
-    verticalSpeed = air.y;
-
-    crewManager.UpdateVersionNotice("KOBA");
-    if (crewManager.stateFlags != 3) keptCrew.Explain(crewStartResult);
-    // Not in the step of a crash either: nobody is put aboard a wreck.
-    if (destroyed == 0) AddCrewDialog(0);
 }

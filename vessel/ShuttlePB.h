@@ -49,6 +49,7 @@ public:
     void SetCryogenic(int on);
     void DestroyVessel(const char *text);
     void RecountCrew();
+    void AnnounceArrival(int arrived);  // the arrival message of a post-step that took someone in
     void AddCrewDialog(int command);
 
     // Members, in this order.

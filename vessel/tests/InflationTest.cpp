@@ -395,6 +395,22 @@ TEST_F(InflateTest, GrowthStopsPastTwo) {
     EXPECT_NEAR(v->inflateLevel, 2.05, 1e-12);
 }
 
+TEST_F(InflateTest, GrownButUnlitShelterIsLitAtItsNextStep) {
+    // Past 2 the level no longer grows, but the deploy actions still come
+    // once if they have not been done.
+    InstallCrewAddon();
+    ShuttlePB *v = Create();
+    ASSERT_TRUE(v);
+    sim::Step();  // covers out
+    v->inflateLevel = 2.5;
+    ASSERT_EQ(v->deployLightsDone, 0);
+    sim::Step();
+    EXPECT_DOUBLE_EQ(v->inflateLevel, 2.5);
+    EXPECT_EQ(v->deployLightsDone, 1);
+    EXPECT_EQ(v->crewManager.doorState, 1);
+    EXPECT_EQ(BeaconsOn(v), std::vector<bool>({true, true, true, false}));
+}
+
 TEST_F(InflateTest, LoadedInflatedShelterNeitherAnimatesNorRepeats) {
     ShuttlePB *v = CreateFromLines({"SAVEVAR00 0" + Mark() + "2.00,1" + Mark() + "0,2" + Mark() + "0,"});
     ASSERT_TRUE(v);
