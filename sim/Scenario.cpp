@@ -43,37 +43,82 @@ bool FirstWordIs(const char *line, const char *key) {
     return KOBA_STRNICMP(line, key, n) == 0 && (line[n] == '\0' || IsSpace(line[n]));
 }
 
-bool Number(const std::string &s, double *out) {
-    if (s.empty()) return false;
+// A word of a line, in place: its first character and its length.
+struct Word {
+    const char *p = nullptr;
+    size_t n = 0;
+};
+
+// The words of a line one after the other, split at blanks as Words splits
+// them, without copying: the standard lines are read for every vessel.
+class WordCursor {
+public:
+    explicit WordCursor(const char *line) : s_(line) {}
+    bool Next(Word *w) {
+        while (IsSpace(*s_)) ++s_;
+        if (!*s_) return false;
+        w->p = s_;
+        while (*s_ && !IsSpace(*s_)) ++s_;
+        w->n = (size_t)(s_ - w->p);
+        return true;
+    }
+
+private:
+    const char *s_;
+};
+
+// The whole of the n characters at p as a finite number. They are followed by
+// a blank or the end of the line, which no number reads on into, so strtod
+// ends where it would end on the characters alone; one that ends elsewhere
+// (before, or after skipping the blanks of an empty text) is refused.
+bool Number(const char *p, size_t n, double *out) {
+    if (n == 0) return false;
     char *end = nullptr;
-    errno = 0;
-    double d = strtod(s.c_str(), &end);
-    if (end == s.c_str() || *end || !std::isfinite(d)) return false;
+    double d = strtod(p, &end);
+    if (end != p + n || !std::isfinite(d)) return false;
     *out = d;
     return true;
 }
+bool Number(const Word &w, double *out) { return Number(w.p, w.n, out); }
 
 // A whole number from 0 to max written as digits, such as a port or a channel.
-bool Count(const std::string &s, unsigned long max, unsigned long *out) {
-    if (s.empty() || s.size() > 10) return false;
+bool Count(const char *p, size_t n, unsigned long max, unsigned long *out) {
+    if (n == 0 || n > 10) return false;
     unsigned long v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (unsigned long)(c - '0');
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return false;
+        v = v * 10 + (unsigned long)(p[i] - '0');
     }
     if (v > max) return false;
     *out = v;
     return true;
 }
 
+// The next word as a number.
+bool NextNumber(WordCursor &w, double *out) {
+    Word word;
+    return w.Next(&word) && Number(word, out);
+}
+
 // The largest port index and channel the lines may name.
 const unsigned long kMaxPort = 1000;
 const unsigned long kMaxChannel = 100000;
 
-bool Vector(const std::vector<std::string> &w, VECTOR3 *out) {
+bool Vector(WordCursor &w, VECTOR3 *out) {
     double x, y, z;
-    if (w.size() < 4 || !Number(w[1], &x) || !Number(w[2], &y) || !Number(w[3], &z)) return false;
+    if (!NextNumber(w, &x) || !NextNumber(w, &y) || !NextNumber(w, &z)) return false;
     *out = _V(x, y, z);
+    return true;
+}
+
+// A word "a:b" split at its first colon; false without one.
+bool SplitAtColon(const Word &w, Word *before, Word *after) {
+    const char *colon = static_cast<const char *>(memchr(w.p, ':', w.n));
+    if (!colon) return false;
+    before->p = w.p;
+    before->n = (size_t)(colon - w.p);
+    after->p = colon + 1;
+    after->n = w.n - before->n - 1;
     return true;
 }
 
@@ -197,34 +242,36 @@ namespace sim {
 
 namespace {
 
-// The readers of the standard lines: each takes the line's words (the key
-// first) into v (may be null: only checked) and vs.
-StandardLine ReadStatus(const std::vector<std::string> &w, HostVesselData *, VESSELSTATUS2 *vs) {
-    if (w.size() < 2) return StandardLine::BAD;
-    bool landed = !KOBA_STRICMP(w[1].c_str(), "Landed");
-    if (!landed && KOBA_STRICMP(w[1].c_str(), "Orbiting")) return StandardLine::BAD;
+// The readers of the standard lines: each takes the line's words after the
+// key from w, into v (may be null: only checked) and vs. A line with more
+// words than its reader takes is read all the same.
+StandardLine ReadStatus(WordCursor &w, HostVesselData *, VESSELSTATUS2 *vs) {
+    Word word;
+    if (!w.Next(&word)) return StandardLine::BAD;
+    bool landed = word.n == 6 && !KOBA_STRNICMP(word.p, "Landed", 6);
+    if (!landed && !(word.n == 8 && !KOBA_STRNICMP(word.p, "Orbiting", 8))) return StandardLine::BAD;
     vs->status = landed ? 1 : 0;
     return StandardLine::READ;
 }
 
-StandardLine ReadPos(const std::vector<std::string> &w, HostVesselData *, VESSELSTATUS2 *vs) {
+StandardLine ReadPos(WordCursor &w, HostVesselData *, VESSELSTATUS2 *vs) {
     double lng, lat;
-    if (w.size() < 3 || !Number(w[1], &lng) || !Number(w[2], &lat)) return StandardLine::BAD;
+    if (!NextNumber(w, &lng) || !NextNumber(w, &lat)) return StandardLine::BAD;
     vs->surf_lng = lng * kDeg;
     vs->surf_lat = lat * kDeg;
     return StandardLine::READ;
 }
 
-StandardLine ReadHeading(const std::vector<std::string> &w, HostVesselData *, VESSELSTATUS2 *vs) {
+StandardLine ReadHeading(WordCursor &w, HostVesselData *, VESSELSTATUS2 *vs) {
     double d;
-    if (w.size() < 2 || !Number(w[1], &d)) return StandardLine::BAD;
+    if (!NextNumber(w, &d)) return StandardLine::BAD;
     vs->surf_hdg = d * kDeg;
     return StandardLine::READ;
 }
 
-StandardLine ReadAlt(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *) {
+StandardLine ReadAlt(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *) {
     double d;
-    if (w.size() < 2 || !Number(w[1], &d)) return StandardLine::BAD;
+    if (!NextNumber(w, &d)) return StandardLine::BAD;
     if (v) {
         v->pendingAlt = true;
         v->pendingAltValue = d;
@@ -232,7 +279,7 @@ StandardLine ReadAlt(const std::vector<std::string> &w, HostVesselData *v, VESSE
     return StandardLine::READ;
 }
 
-StandardLine ReadRpos(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *vs) {
+StandardLine ReadRpos(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *vs) {
     VECTOR3 v3;
     if (!Vector(w, &v3)) return StandardLine::BAD;
     vs->rpos = v3;
@@ -240,14 +287,14 @@ StandardLine ReadRpos(const std::vector<std::string> &w, HostVesselData *v, VESS
     return StandardLine::READ;
 }
 
-StandardLine ReadRvel(const std::vector<std::string> &w, HostVesselData *, VESSELSTATUS2 *vs) {
+StandardLine ReadRvel(WordCursor &w, HostVesselData *, VESSELSTATUS2 *vs) {
     VECTOR3 v3;
     if (!Vector(w, &v3)) return StandardLine::BAD;
     vs->rvel = v3;
     return StandardLine::READ;
 }
 
-StandardLine ReadArot(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *vs) {
+StandardLine ReadArot(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *vs) {
     VECTOR3 v3;
     if (!Vector(w, &v3)) return StandardLine::BAD;
     vs->arot = Scale(v3, kDeg);
@@ -255,16 +302,16 @@ StandardLine ReadArot(const std::vector<std::string> &w, HostVesselData *v, VESS
     return StandardLine::READ;
 }
 
-StandardLine ReadVrot(const std::vector<std::string> &w, HostVesselData *, VESSELSTATUS2 *vs) {
+StandardLine ReadVrot(WordCursor &w, HostVesselData *, VESSELSTATUS2 *vs) {
     VECTOR3 v3;
     if (!Vector(w, &v3)) return StandardLine::BAD;
     vs->vrot = Scale(v3, kDeg);
     return StandardLine::READ;
 }
 
-StandardLine ReadFuel(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *vs) {
+StandardLine ReadFuel(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *vs) {
     double d;
-    if (w.size() < 2 || !Number(w[1], &d)) return StandardLine::BAD;
+    if (!NextNumber(w, &d)) return StandardLine::BAD;
     if (d < 0) d = 0;
     if (d > 1) d = 1;
     vs->fuel = d;
@@ -273,44 +320,59 @@ StandardLine ReadFuel(const std::vector<std::string> &w, HostVesselData *v, VESS
     return StandardLine::READ;
 }
 
-StandardLine ReadPrplevel(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *) {
-    std::vector<std::pair<unsigned long, double>> levels;
-    for (size_t i = 1; i < w.size(); ++i) {
-        size_t colon = w[i].find(':');
-        if (colon == std::string::npos) return StandardLine::BAD;
-        unsigned long idx;
-        double level;
-        if (!Count(w[i].substr(0, colon), kMaxPort, &idx) || !Number(w[i].substr(colon + 1), &level))
-            return StandardLine::BAD;
-        if (level < 0) level = 0;
-        if (level > 1) level = 1;
-        levels.push_back({idx, level});
-    }
+// The lines of several items are taken whole or not at all: every item is
+// checked before the first is taken.
+bool TankLevel(const Word &word, unsigned long *idx, double *level) {
+    Word before, after;
+    if (!SplitAtColon(word, &before, &after) || !Count(before.p, before.n, kMaxPort, idx) ||
+        !Number(after, level))
+        return false;
+    if (*level < 0) *level = 0;
+    if (*level > 1) *level = 1;
+    return true;
+}
+
+StandardLine ReadPrplevel(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *) {
+    const WordCursor items = w;
+    Word word;
+    unsigned long idx;
+    double level;
+    while (w.Next(&word))
+        if (!TankLevel(word, &idx, &level)) return StandardLine::BAD;
     if (v)
-        for (auto &l : levels)
-            if (l.first < v->propellants.size()) {
-                PropellantRecord &p = v->propellants[l.first];
-                p.mass = p.maxMass * l.second;
+        for (WordCursor again = items; again.Next(&word);) {
+            TankLevel(word, &idx, &level);
+            if (idx < v->propellants.size()) {
+                PropellantRecord &p = v->propellants[idx];
+                p.mass = p.maxMass * level;
             }
+        }
     return StandardLine::READ;
 }
 
-StandardLine ReadDockinfo(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *) {
-    std::vector<std::pair<int, std::string>> items;
-    for (size_t i = 1; i < w.size(); ++i) {
-        size_t colon = w[i].find(':');
-        unsigned long port;
-        if (colon == std::string::npos || !Count(w[i].substr(0, colon), kMaxPort, &port))
-            return StandardLine::BAD;
-        items.push_back({(int)port, w[i].substr(colon + 1)});
-    }
-    if (v) v->pendingDockInfo.insert(v->pendingDockInfo.end(), items.begin(), items.end());
+bool DockItem(const Word &word, unsigned long *port, Word *mate) {
+    Word before;
+    return SplitAtColon(word, &before, mate) && Count(before.p, before.n, kMaxPort, port);
+}
+
+StandardLine ReadDockinfo(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *) {
+    const WordCursor items = w;
+    Word word, mate;
+    unsigned long port;
+    while (w.Next(&word))
+        if (!DockItem(word, &port, &mate)) return StandardLine::BAD;
+    if (v)
+        for (WordCursor again = items; again.Next(&word);) {
+            DockItem(word, &port, &mate);
+            v->pendingDockInfo.push_back({(int)port, std::string(mate.p, mate.n)});
+        }
     return StandardLine::READ;
 }
 
-StandardLine ReadXpdr(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *) {
+StandardLine ReadXpdr(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *) {
+    Word word;
     unsigned long ch;
-    if (w.size() < 2 || !Count(w[1], kMaxChannel, &ch)) return StandardLine::BAD;
+    if (!w.Next(&word) || !Count(word.p, word.n, kMaxChannel, &ch)) return StandardLine::BAD;
     if (v) {
         v->transponderEnabled = true;
         v->transponderChannel = ch;
@@ -318,31 +380,42 @@ StandardLine ReadXpdr(const std::vector<std::string> &w, HostVesselData *v, VESS
     return StandardLine::READ;
 }
 
-StandardLine ReadIds(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *) {
-    // IDS port:channel range [port:channel range ...]
-    std::vector<std::pair<unsigned long, unsigned long>> beacons;
-    for (size_t i = 1; i < w.size(); i += 2) {
-        size_t colon = w[i].find(':');
-        if (colon == std::string::npos) return StandardLine::BAD;
-        unsigned long port, ch;
-        if (!Count(w[i].substr(0, colon), kMaxPort, &port) || !Count(w[i].substr(colon + 1), kMaxChannel, &ch))
-            return StandardLine::BAD;
-        beacons.push_back({port, ch});
+// IDS port:channel range [port:channel range ...]: the ranges are not read.
+bool Beacon(const Word &word, unsigned long *port, unsigned long *ch) {
+    Word before, after;
+    return SplitAtColon(word, &before, &after) && Count(before.p, before.n, kMaxPort, port) &&
+           Count(after.p, after.n, kMaxChannel, ch);
+}
+
+StandardLine ReadIds(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *) {
+    const WordCursor items = w;
+    Word word, range;
+    unsigned long port, ch;
+    while (w.Next(&word)) {
+        if (!Beacon(word, &port, &ch)) return StandardLine::BAD;
+        if (!w.Next(&range)) break;
     }
     if (v)
-        for (auto &b : beacons)
-            if (b.first < v->docks.size()) {
-                DockRecord &dk = v->docks[b.first];
+        for (WordCursor again = items; again.Next(&word);) {
+            Beacon(word, &port, &ch);
+            if (port < v->docks.size()) {
+                DockRecord &dk = v->docks[port];
                 dk.idsEnabled = true;
-                dk.idsChannel = b.second;
+                dk.idsChannel = ch;
             }
+            if (!again.Next(&range)) break;
+        }
     return StandardLine::READ;
 }
 
-// NAVFREQ: the values kept as read.
-StandardLine ReadNavfreq(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *) {
+// NAVFREQ: the values kept as read, one blank between two.
+StandardLine ReadNavfreq(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *) {
     std::string rest;
-    for (size_t i = 1; i < w.size(); ++i) rest += (i > 1 ? " " : "") + w[i];
+    Word word;
+    while (w.Next(&word)) {
+        if (!rest.empty()) rest += ' ';
+        rest.append(word.p, word.n);
+    }
     if (v) v->navFreq = rest;
     return StandardLine::READ;
 }
@@ -351,37 +424,39 @@ StandardLine ReadNavfreq(const std::vector<std::string> &w, HostVesselData *v, V
 // (for the message that refuses a malformed one) and its reader.
 struct StandardKey {
     const char *key;
+    size_t length;  // characters of key
     const char *form;
-    StandardLine (*read)(const std::vector<std::string> &w, HostVesselData *v, VESSELSTATUS2 *vs);
+    StandardLine (*read)(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *vs);
 };
+#define KEY(k) k, sizeof k - 1
 const StandardKey kStandardKeys[] = {
-    {"STATUS", "STATUS Landed|Orbiting BODY", ReadStatus},
-    {"POS", "POS LONGITUDE LATITUDE (degrees)", ReadPos},
-    {"HEADING", "HEADING DEGREES", ReadHeading},
-    {"ALT", "ALT METRES", ReadAlt},
-    {"RPOS", "RPOS X Y Z (m)", ReadRpos},
-    {"RVEL", "RVEL X Y Z (m/s)", ReadRvel},
-    {"AROT", "AROT X Y Z (degrees)", ReadArot},
-    {"VROT", "VROT X Y Z (degrees/s)", ReadVrot},
-    {"FUEL", "FUEL LEVEL", ReadFuel},
-    {"PRPLEVEL", "PRPLEVEL TANK:LEVEL ...", ReadPrplevel},
-    {"DOCKINFO", "DOCKINFO PORT:MATEPORT,NAME ...", ReadDockinfo},
-    {"XPDR", "XPDR CHANNEL", ReadXpdr},
-    {"IDS", "IDS PORT:CHANNEL RANGE ...", ReadIds},
-    {"NAVFREQ", "NAVFREQ CHANNEL ...", ReadNavfreq},
+    {KEY("STATUS"), "STATUS Landed|Orbiting BODY", ReadStatus},
+    {KEY("POS"), "POS LONGITUDE LATITUDE (degrees)", ReadPos},
+    {KEY("HEADING"), "HEADING DEGREES", ReadHeading},
+    {KEY("ALT"), "ALT METRES", ReadAlt},
+    {KEY("RPOS"), "RPOS X Y Z (m)", ReadRpos},
+    {KEY("RVEL"), "RVEL X Y Z (m/s)", ReadRvel},
+    {KEY("AROT"), "AROT X Y Z (degrees)", ReadArot},
+    {KEY("VROT"), "VROT X Y Z (degrees/s)", ReadVrot},
+    {KEY("FUEL"), "FUEL LEVEL", ReadFuel},
+    {KEY("PRPLEVEL"), "PRPLEVEL TANK:LEVEL ...", ReadPrplevel},
+    {KEY("DOCKINFO"), "DOCKINFO PORT:MATEPORT,NAME ...", ReadDockinfo},
+    {KEY("XPDR"), "XPDR CHANNEL", ReadXpdr},
+    {KEY("IDS"), "IDS PORT:CHANNEL RANGE ...", ReadIds},
+    {KEY("NAVFREQ"), "NAVFREQ CHANNEL ...", ReadNavfreq},
 };
+#undef KEY
 
-const StandardKey *FindStandardKey(const std::string &key) {
+// The key a word is, letters compared without regard to case; null for none.
+// Only keys of the word's length and first letter are compared in full.
+const StandardKey *FindStandardKey(const char *p, size_t n) {
+    const char first = (char)(p[0] | 0x20);  // a key's letter in either case, lower
     for (const StandardKey &k : kStandardKeys)
-        if (!KOBA_STRICMP(key.c_str(), k.key)) return &k;
+        if (k.length == n && (k.key[0] | 0x20) == first && !KOBA_STRNICMP(p, k.key, n)) return &k;
     return nullptr;
 }
 
-bool StartsWithStandardKey(const char *line) {
-    for (const StandardKey &k : kStandardKeys)
-        if (FirstWordIs(line, k.key)) return true;
-    return false;
-}
+const StandardKey *FindStandardKey(const std::string &key) { return FindStandardKey(key.data(), key.size()); }
 
 }  // namespace
 
@@ -390,9 +465,9 @@ bool StartsWithStandardKey(const char *line) {
 // whose values are not what the line needs (numbers that are not finite
 // numbers among them): a bad value is never taken.
 StandardLine ReadStandardLine(const char *line, HostVesselData *v, VESSELSTATUS2 *vs) {
-    if (!StartsWithStandardKey(line)) return StandardLine::NOT_STANDARD;
-    std::vector<std::string> w = Words(line);
-    const StandardKey *k = w.empty() ? nullptr : FindStandardKey(w[0]);
+    WordCursor w(line);
+    Word key;
+    const StandardKey *k = w.Next(&key) ? FindStandardKey(key.p, key.n) : nullptr;
     if (!k) return StandardLine::NOT_STANDARD;
     return k->read(w, v, vs);
 }
@@ -414,10 +489,11 @@ namespace {
 bool IsStatusKey(const std::string &line) {
     static const char *const keys[] = {"STATUS", "POS", "HEADING", "ALT", "RPOS",
                                        "RVEL",   "AROT", "VROT",   "ELEMENTS", "BASE"};
-    std::vector<std::string> w = Words(line.c_str());
-    if (w.empty()) return false;
+    WordCursor w(line.c_str());
+    Word first;
+    if (!w.Next(&first)) return false;
     for (const char *k : keys)
-        if (!KOBA_STRICMP(w[0].c_str(), k)) return true;
+        if (strlen(k) == first.n && !KOBA_STRNICMP(first.p, k, first.n)) return true;
     return false;
 }
 

@@ -349,6 +349,51 @@ TEST(SimScenario, ParsesTheStandardLines) {
     EXPECT_EQ(560u, sim::Record(h)->docks[0].idsChannel);
 }
 
+// Words are split at blanks (space, tab, CR, LF) only, the key in any case;
+// a value is the whole of its word, never a part of it nor the next word;
+// a line of several items is taken whole or not at all.
+TEST(SimScenario, StandardLinesAreReadWordByWord) {
+    probe::FreshWorld();
+    OBJHANDLE h = sim::CreateVessel("P", "Probe");
+    VESSEL *v = oapiGetVesselInterface(h);
+    VESSELSTATUS2 vs;
+    memset(&vs, 0, sizeof vs);
+    vs.version = 2;
+    struct Case {
+        const char *line;
+        bool known;
+        double lng;  // degrees, after the line
+    } cases[] = {
+        {"pos 1 2", true, 1},
+        {"  POS\t3\t4\r\n", true, 3},
+        {"POS 5 6 and more", true, 5},
+        {"POSX 7 8", false, 5},
+        {"POS 7x 8", false, 5},
+        {"POS 7", false, 5},
+        {"POS 7 8x", false, 5},
+        {"POS\v 9 10", false, 5},   // a vertical tab is part of a word: "POS\v" is no key
+        {"POS \v9 10", true, 9},    // and a number may start with it, as strtod reads it
+        {"PRPLEVEL 0: 0.5", false, 9},  // an empty level, not the next word's
+        {"PRPLEVEL 0:0.5 1:", false, 9},
+        {"PRPLEVEL 0:0.5:1", false, 9},
+        {"IDS 0: 560 100", false, 9},
+        {"XPDR 12 extra", true, 9},
+        {"STATUS landed Moon", true, 9},
+        {"STATUS Landedx Moon", false, 9},
+        {"IDS 0:561 100", true, 9},
+        {"IDS 0:77 100 0:x 100", false, 9},  // the first beacon is not taken either
+        {"DOCKINFO 0:0,A 1", false, 9},
+    };
+    for (const Case &c : cases) {
+        std::vector<char> buf(c.line, c.line + strlen(c.line) + 1);
+        EXPECT_EQ(c.known, v->ParseScenarioLineEx(buf.data(), &vs)) << c.line;
+        EXPECT_DOUBLE_EQ(c.lng * kPi / 180, vs.surf_lng) << c.line;
+    }
+    EXPECT_EQ(12u, sim::Record(h)->transponderChannel);
+    EXPECT_EQ(561u, sim::Record(h)->docks[0].idsChannel);
+    EXPECT_TRUE(sim::Record(h)->pendingDockInfo.empty());
+}
+
 // A small world with everything the standard lines describe.
 void BuildWorld() {
     probe::g_onClassCaps = [](Probe *p) {
