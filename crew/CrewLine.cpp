@@ -11,31 +11,24 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // The integer of at most 5 characters from p, cut at a '-': leading blanks,
-// an optional sign, then decimal digits; no digits gives 0.
+// an optional '+' (a '-' ends the field), then decimal digits; no digits
+// gives 0.
 int ReadField(const char *p) {
-    char field[6];
     int n = 0;
-    while (n < 5 && p[n] && p[n] != '-') {
-        field[n] = p[n];
-        n++;
-    }
-    field[n] = '\0';
+    while (n < 5 && p[n] && p[n] != '-') n++;
     int i = 0;
-    while (i < n && IsBlank(field[i])) i++;
-    int sign = 1;
-    if (i < n && (field[i] == '+' || field[i] == '-')) {
-        if (field[i] == '-') sign = -1;
-        i++;
-    }
+    while (i < n && IsBlank(p[i])) i++;
+    if (i < n && p[i] == '+') i++;
     int value = 0;
-    while (i < n && field[i] >= '0' && field[i] <= '9') value = value * 10 + (field[i++] - '0');
-    return sign * value;
+    while (i < n && p[i] >= '0' && p[i] <= '9') value = value * 10 + (p[i++] - '0');
+    return value;
 }
 
 }  // namespace
 
 bool IsCrewLine(const char *line) {
-    return line && BoundedLength(line, CREW_LINE_KEY_CHARS) == CREW_LINE_KEY_CHARS &&
+    // Most lines offered are not the roster's: their first letter tells.
+    return line && (line[0] | 0x20) == 'z' && BoundedLength(line, CREW_LINE_KEY_CHARS) == CREW_LINE_KEY_CHARS &&
            KOBA_STRNICMP(line, CREW_LINE_KEY, CREW_LINE_KEY_CHARS) == 0;
 }
 
@@ -54,8 +47,8 @@ bool CrewLineWord(const char *line, char *word) {
         if (wordLen == CREW_LINE_WORD_CHARS) return false;
         wordLen++;
     }
-    memset(word, 0, CREW_LINE_WORD_CHARS + 1);
     memcpy(word, p, (size_t)wordLen);
+    word[wordLen] = '\0';
     return true;
 }
 

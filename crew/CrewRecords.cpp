@@ -46,7 +46,10 @@ int CrewManager::LoadCrewLine(char *line) {
         // First line of the vessel's block: the roster set up before the
         // scenario is replaced by the one the scenario holds.
         CarryCrewMass(*this, 0.0);
-        memset(members, 0, sizeof(members));
+        // Only the slots in use: those from crewCount on are zero already
+        // (Init clears them all, a member removed leaves its slot cleared).
+        const int used = crewCount < 0 ? 0 : crewCount > CREW_MAX_MEMBERS ? CREW_MAX_MEMBERS : crewCount;
+        memset(members, 0, sizeof(members[0]) * (size_t)used);
         crewMass = 0.0;
         crewLinesLoaded = 0;
         crewCount = 0;

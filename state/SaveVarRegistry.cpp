@@ -122,7 +122,10 @@ void SaveVarRegistry::SaveState(void *scn) {
 
 int SaveVarRegistry::ParseScenarioLine(char *line) {
     if (!line) return 0;
-    if (KOBA_STRNICMP(line, "SAVEVAR", 7) == 0) {
+    // Letters are compared without regard to case; the first one rules out
+    // most keys before the whole key is compared.
+    const char first = (char)(line[0] | 0x20);
+    if (first == 's' && KOBA_STRNICMP(line, "SAVEVAR", 7) == 0) {
         size_t len = strlen(line);
         // A line too short to hold its two chunk digits holds no items; it is
         // still the registry's.
@@ -148,6 +151,7 @@ int SaveVarRegistry::ParseScenarioLine(char *line) {
         return 1;
     }
     for (int i = 0; i < namedCount; ++i) {
+        if ((namedName[i][0] | 0x20) != first) continue;
         size_t n = strlen(namedName[i]);
         if (n == 0 || KOBA_STRNICMP(line, namedName[i], n) != 0) continue;
         // The value starts one character after the name, whatever that
@@ -179,8 +183,8 @@ void SaveVarRegistry::ParseSaveVarText(char *text) {
             continue;
         }
         char item[ITEM_READ];
-        memset(item, 0, sizeof item);
         memcpy(item, start, itemLen);
+        item[itemLen] = '\0';
 
         // Leading blanks are skipped, so the blank after the key does no harm.
         long index = strtol(item, 0, 10);
