@@ -333,20 +333,37 @@ bool TankLevel(const Word &word, unsigned long *idx, double *level) {
 }
 
 StandardLine ReadPrplevel(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *) {
+    // The first levels are kept from the check; those of a longer line are
+    // read again.
+    const int kKept = 8;
+    unsigned long keptIdx[kKept];
+    double keptLevel[kKept];
     const WordCursor items = w;
     Word word;
     unsigned long idx;
     double level;
-    while (w.Next(&word))
+    for (int n = 0; w.Next(&word); ++n) {
         if (!TankLevel(word, &idx, &level)) return StandardLine::BAD;
-    if (v)
-        for (WordCursor again = items; again.Next(&word);) {
-            TankLevel(word, &idx, &level);
+        if (n < kKept) {
+            keptIdx[n] = idx;
+            keptLevel[n] = level;
+        }
+    }
+    if (v) {
+        WordCursor again = items;
+        for (int n = 0; again.Next(&word); ++n) {
+            if (n < kKept) {
+                idx = keptIdx[n];
+                level = keptLevel[n];
+            } else {
+                TankLevel(word, &idx, &level);
+            }
             if (idx < v->propellants.size()) {
                 PropellantRecord &p = v->propellants[idx];
                 p.mass = p.maxMass * level;
             }
         }
+    }
     return StandardLine::READ;
 }
 
@@ -447,12 +464,18 @@ const StandardKey kStandardKeys[] = {
 };
 #undef KEY
 
+// Whether the n characters at p are key (capital letters only) in any case:
+// c | 0x20 is the small letter only for that letter and its capital.
+bool IsKey(const char *p, const char *key, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if ((p[i] | 0x20) != (key[i] | 0x20)) return false;
+    return true;
+}
+
 // The key a word is, letters compared without regard to case; null for none.
-// Only keys of the word's length and first letter are compared in full.
 const StandardKey *FindStandardKey(const char *p, size_t n) {
-    const char first = (char)(p[0] | 0x20);  // a key's letter in either case, lower
     for (const StandardKey &k : kStandardKeys)
-        if (k.length == n && (k.key[0] | 0x20) == first && !KOBA_STRNICMP(p, k.key, n)) return &k;
+        if (k.length == n && IsKey(p, k.key, n)) return &k;
     return nullptr;
 }
 
@@ -579,9 +602,12 @@ OAPIFUNC bool oapiReadScenario_nextline(FILEHANDLE scn, char *&line) {
     ScenarioStream *s = Stream(scn);
     if (!s || s->writing || s->next >= s->lines.size()) return false;
     const std::string &l = s->lines[s->next++];
-    // A writable copy with room to spare: modules cut lines up in place.
-    s->buffer.assign(std::max<size_t>(l.size() + 1, 512), 0);
+    // A writable copy with room to spare, zeros after the line: modules cut
+    // lines up in place. The buffer only grows.
+    const size_t size = std::max<size_t>(l.size() + 1, 512);
+    if (s->buffer.size() < size) s->buffer.resize(size);
     memcpy(s->buffer.data(), l.data(), l.size());
+    memset(s->buffer.data() + l.size(), 0, s->buffer.size() - l.size());
     line = s->buffer.data();
     return true;
 }

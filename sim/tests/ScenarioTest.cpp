@@ -394,6 +394,31 @@ TEST(SimScenario, StandardLinesAreReadWordByWord) {
     EXPECT_TRUE(sim::Record(h)->pendingDockInfo.empty());
 }
 
+// A level line of many tanks: every level taken, in order, or none when one
+// item is bad, however long the line.
+TEST(SimScenario, TankLevelsOfALongLine) {
+    probe::FreshWorld();
+    probe::g_onClassCaps = [](Probe *p) {
+        for (int i = 0; i < 12; ++i) p->CreatePropellantResource(100, 50);
+    };
+    OBJHANDLE h = sim::CreateVessel("P", "Probe");
+    VESSEL *v = oapiGetVesselInterface(h);
+    VESSELSTATUS2 vs;
+    memset(&vs, 0, sizeof vs);
+    auto parse = [&](std::string line) { return v->ParseScenarioLineEx(&line[0], &vs); };
+    auto masses = [&] {
+        std::vector<double> out;
+        for (const sim::PropellantRecord &p : sim::Record(h)->propellants) out.push_back(p.mass);
+        return out;
+    };
+    EXPECT_FALSE(parse("PRPLEVEL 0:0 1:0 2:0 3:0 4:0 5:0 6:0 7:0 8:0 9:0 10:0 11:x"));
+    EXPECT_EQ(std::vector<double>(12, 50.0), masses());
+    // Tank 3 named twice: the later level holds. 12 is no tank; 11 is not named.
+    EXPECT_TRUE(parse("PRPLEVEL 0:0.125 1:0.25 2:0.375 3:0.5 4:0.625 5:0.75 6:0.875 7:1 8:0 9:0.5 "
+                      "3:0.25 10:1.5 12:0.5"));
+    EXPECT_EQ((std::vector<double>{12.5, 25, 37.5, 25, 62.5, 75, 87.5, 100, 0, 50, 100, 50}), masses());
+}
+
 // A small world with everything the standard lines describe.
 void BuildWorld() {
     probe::g_onClassCaps = [](Probe *p) {
