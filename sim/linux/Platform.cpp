@@ -136,9 +136,13 @@ struct Canvas {
     UINT align;
     COLORREF color, bkColor;
     int bkMode;
+    // The frame's texts are texts[0, used); the ones after are the last
+    // frame's, written over in place by the next texts drawn, so that a frame
+    // like the one before copies and allocates nothing. The frame is cut to
+    // its own texts when it is read.
     std::vector<HudText> texts;
-    // The strings of earlier frames' texts, emptied but with their room kept:
-    // a frame after the first few allocates nothing.
+    size_t used = 0;
+    // Strings of texts cut off an earlier frame, emptied, their room kept.
     std::vector<std::string> spare;
 };
 
@@ -178,11 +182,7 @@ HDC CreateCanvas(int w, int h) {
 
 HDC ClearCanvas(HDC dc) {
     if (Canvas *c = CanvasOf(dc)) {
-        for (HudText &t : c->texts) {
-            t.text.clear();
-            c->spare.push_back(std::move(t.text));
-        }
-        c->texts.clear();
+        c->used = 0;
         Defaults(c);
     }
     return dc;
@@ -191,7 +191,14 @@ HDC ClearCanvas(HDC dc) {
 const std::vector<HudText> &CanvasTexts(HDC dc) {
     static const std::vector<HudText> none;
     Canvas *c = CanvasOf(dc);
-    return c ? c->texts : none;
+    if (!c) return none;
+    while (c->texts.size() > c->used) {
+        std::string &t = c->texts.back().text;
+        t.clear();
+        c->spare.push_back(std::move(t));
+        c->texts.pop_back();
+    }
+    return c->texts;
 }
 
 // The recording canvas keeps the texts only.
@@ -250,19 +257,23 @@ KOBA_WINAPI_FUNC int SetBkMode(HDC dc, int mode) {
 KOBA_WINAPI_FUNC BOOL TextOutA(HDC dc, int x, int y, const char *text, int length) {
     Canvas *c = CanvasOf(dc);
     if (!c || length < 0 || (length > 0 && !text)) return FALSE;
-    c->texts.emplace_back();
-    sim::HudText &t = c->texts.back();
+    if (c->used == c->texts.size()) {
+        c->texts.emplace_back();
+        if (!c->spare.empty()) {
+            c->texts.back().text.swap(c->spare.back());
+            c->spare.pop_back();
+        }
+    }
+    sim::HudText &t = c->texts[c->used++];
     t.x = x;
     t.y = y;
     t.align = c->align;
     t.color = c->color;
     t.bkColor = c->bkColor;
     t.bkMode = c->bkMode;
-    if (!c->spare.empty()) {
-        t.text.swap(c->spare.back());
-        c->spare.pop_back();
-    }
-    t.text.assign(text ? text : "", (size_t)length);
+    // The same text as the last frame's in this place is there already.
+    const size_t n = (size_t)length;
+    if (t.text.size() != n || (n > 0 && memcmp(t.text.data(), text, n) != 0)) t.text.assign(text ? text : "", n);
     return TRUE;
 }
 

@@ -613,6 +613,47 @@ TEST_F(SimWorld, EachHudFrameHoldsOnlyItsOwnTexts) {
     texts = 3;
 }
 
+TEST_F(SimWorld, AHudFrameDrawnOverTheLastOneShowsExactlyItsOwnTexts) {
+    // Each text is written over the last frame's in its place: every field
+    // and every byte must be this frame's, whether the text is the same,
+    // differs in a byte or in length, or the frame grows again after
+    // shrinking.
+    struct Text {
+        int x;
+        COLORREF color;
+        std::string text;
+    };
+    static std::vector<Text> frame;
+    const std::vector<std::vector<Text>> frames = {
+        {{1, RGB(0, 128, 0), "Oxygen tank level: 99.57 %"}, {2, RGB(0, 128, 0), "ab"}},
+        {{1, RGB(0, 128, 0), "Oxygen tank level: 99.56 %"}, {2, RGB(0, 128, 0), "ab"}},  // one byte
+        {{7, RGB(255, 0, 0), "Oxygen tank level: 99.56 %"}, {2, RGB(0, 128, 0), "abc"}},  // place, colour, length
+        {{7, RGB(255, 0, 0), ""}},                                                         // shorter, an empty text
+        {{3, RGB(0, 0, 255), "x"}, {4, RGB(0, 0, 255), std::string(40, 'M')}, {5, RGB(0, 0, 255), "ab"}},
+        {{3, RGB(0, 0, 255), "x"}, {4, RGB(0, 0, 255), std::string(40, 'M')}, {5, RGB(0, 0, 255), "ab"}},
+    };
+    OBJHANDLE a = Make("A");
+    P(a)->onDrawHud = [](Probe *, HDC dc) {
+        for (const Text &t : frame) {
+            SetTextColor(dc, t.color);
+            TextOutA(dc, t.x, 0, t.text.data(), (int)t.text.size());
+        }
+    };
+    sim::SetFocus(a);
+    for (size_t f = 0; f < frames.size(); ++f) {
+        frame = frames[f];
+        sim::Step();
+        const std::vector<sim::HudText> &shown = sim::HudFrame();
+        ASSERT_EQ(frame.size(), shown.size()) << "frame " << f;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            EXPECT_EQ(frame[i].x, shown[i].x) << "frame " << f << ", text " << i;
+            EXPECT_EQ(frame[i].color, shown[i].color) << "frame " << f << ", text " << i;
+            EXPECT_EQ(frame[i].text, shown[i].text) << "frame " << f << ", text " << i;
+        }
+    }
+    frame.clear();
+}
+
 TEST_F(SimWorld, RecordsTheClassCapabilities) {
     probe::g_onClassCaps = [](Probe *p) {
         p->SetCW(0.1, 0.2, 0.3, 0.4);
