@@ -23,12 +23,12 @@ double MjdNow() {
     WorldState &w = W();
     double mjd0 = 51544.5;
     for (auto &kv : w.environment) {
-        if (kv.first != "MJD") continue;
+        if (kv.first.size() != 3 || memcmp(kv.first.data(), "MJD", 3) != 0) continue;
         // Each step asks for the date: a text is read once (one world a process).
         static std::string text;
         static bool read = false, valid = false;
         static double value = 0;
-        if (!read || text != kv.second) {
+        if (!read || text.size() != kv.second.size() || memcmp(text.data(), kv.second.data(), text.size()) != 0) {
             char *end = nullptr;
             value = strtod(kv.second.c_str(), &end);
             valid = end != kv.second.c_str();
@@ -54,7 +54,12 @@ void EndStep() {
     WorldState &w = W();
     if (!w.inStep) BeginStep();
     double mjd = MjdNow();
+    // The handles of the step's vessels; the vector's room is kept for the
+    // next step (a step begun inside this one gets a vector of its own).
+    static std::vector<uint32_t> spareOrder;
     std::vector<uint32_t> order;
+    order.swap(spareOrder);
+    order.clear();
     order.reserve(w.vessels.size());
     for (HostVesselData *v : w.vessels) {
         order.push_back(v->handle);
@@ -93,6 +98,7 @@ void EndStep() {
     // The frame is finished here (a recorded one is read back at once).
     if (w.canvas) platform::CanvasTexts(w.canvas);
     CheckDebugLine();
+    order.swap(spareOrder);
     w.inStep = false;
     if (w.stepHook) w.stepHook();
 }
@@ -140,8 +146,8 @@ void CheckDebugLine() {
     WorldState &w = W();
     size_t n = 0;
     while (n < sizeof w.debug - 1 && w.debug[n]) ++n;
-    std::string now(w.debug, n);
-    if (now != w.debugShown) {
+    if (n != w.debugShown.size() || memcmp(w.debug, w.debugShown.data(), n) != 0) {
+        const std::string now(w.debug, n);
         w.debugShown = now;
         Transcript("debug", QuoteText(now));
     }
