@@ -49,6 +49,19 @@ enum class From { Module, World };  // Windows-1252 / UTF-8
 // world's text that is no UTF-8 is written \xNN. quote escapes '"' and '\'.
 void AppendText(std::string &out, const std::string &text, From from, bool quote) {
     for (size_t i = 0; i < text.size();) {
+        // Printable ASCII is itself in both code pages: a run of it is copied
+        // as it is.
+        size_t plain = i;
+        while (plain < text.size()) {
+            const unsigned char p = (unsigned char)text[plain];
+            if (p < 0x20 || p > 0x7E || (quote && (p == '"' || p == '\\'))) break;
+            ++plain;
+        }
+        if (plain > i) {
+            out.append(text, i, plain - i);
+            i = plain;
+            continue;
+        }
         const unsigned char c = (unsigned char)text[i];
         unsigned cp = 0;
         size_t n = 1;

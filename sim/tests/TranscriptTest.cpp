@@ -16,6 +16,8 @@ TEST(SimTranscriptText, EachKindOfTextIsOneLineOfUtf8) {
         {std::string("a\nb\tc\x7F\x1B[2J", 10), "a\\x0Ab\\x09c\\x7F\\x1B[2J", "a\\x0Ab\\x09c\\x7F\\x1B[2J",
          "a\\x0Ab\\x09c\\x7F\\x1B[2J"},
         {std::string("x\0y", 3), "x\\x00y", "x\\x00y", "x\\x00y"},
+        // The ends of printable ASCII (blank, tilde) beside the controls just outside it.
+        {" ~\x1F~\x7F ", " ~\\x1F~\\x7F ", " ~\\x1F~\\x7F ", " ~\\x1F~\\x7F "},
         // e acute: one byte 0xE9 of the code page is U+00E9, C3 A9 in UTF-8; a
         // path holds it as C3 A9 already. As a path the lone byte is no UTF-8.
         {"Jos\xE9", "Jos\xC3\xA9", "Jos\\xE9", "Jos\xC3\xA9"},
