@@ -74,6 +74,9 @@ T *As(OBJHANDLE vessel) {
 // The host's record of a live vessel, null for an unknown handle.
 HostVesselData *Record(OBJHANDLE vessel);
 std::vector<OBJHANDLE> Vessels();  // creation order
+// The live vessels' records in creation order, without a copy: valid until a
+// vessel is created or deleted.
+const std::vector<HostVesselData *> &VesselRecords();
 bool SetFocus(OBJHANDLE vessel);
 OBJHANDLE Focus();
 

@@ -172,6 +172,8 @@ std::vector<OBJHANDLE> Vessels() {
     return out;
 }
 
+const std::vector<HostVesselData *> &VesselRecords() { return W().vessels; }
+
 bool SetFocus(OBJHANDLE vessel) {
     HostVesselData *v = RecordOf(vessel);
     if (!v) return false;

@@ -357,7 +357,21 @@ bool Run::WriteFrame(double t) {
 }
 
 ShelterState Run::ShelterOf(OBJHANDLE vessel) {
-    ShelterState st = ShelterStateFromLines(sim::SaveVesselLines(vessel));
+    std::vector<std::string> lines = sim::SaveVesselLines(vessel);
+    HostVesselData *rec = sim::Record(vessel);
+    ShelterState st;
+    if (!rec) {
+        st = ShelterStateFromLines(lines);
+    } else {
+        // The same lines say the same: read again only when they changed.
+        Kept &k = KeptOf(rec);
+        if (!k.read || lines != k.lines) {
+            k.state = ShelterStateFromLines(lines);
+            k.lines.swap(lines);
+            k.read = true;
+        }
+        st = k.state;
+    }
     if (crewAddon_ < 0) crewAddon_ = RootFileNoCase(root_, "Modules/Zemo.dll").empty() ? 0 : 1;
     if (!crewAddon_) {
         st.aboard = 0;
@@ -375,6 +389,18 @@ bool Run::IsShelter(const std::string &className) {
     return s;
 }
 
+Run::Kept &Run::KeptOf(const HostVesselData *rec) {
+    if (rec->serial >= kept_.size()) kept_.resize((size_t)rec->serial + 1);
+    return kept_[rec->serial];
+}
+
+// A vessel's class never changes: looked up once a vessel.
+bool Run::IsShelterVessel(const HostVesselData *rec) {
+    Kept &k = KeptOf(rec);
+    if (k.shelter < 0) k.shelter = IsShelter(rec->className) ? 1 : 0;
+    return k.shelter == 1;
+}
+
 std::vector<VesselView> Run::Views() {
     std::vector<VesselView> out;
     for (OBJHANDLE v : sim::Vessels()) {
@@ -383,7 +409,7 @@ std::vector<VesselView> Run::Views() {
         VesselView view;
         view.name = rec->name;
         view.className = rec->className;
-        view.shelter = IsShelter(rec->className);
+        view.shelter = IsShelterVessel(rec);
         if (view.shelter) view.state = ShelterOf(v);
         view.focus = v == sim::Focus();
         out.push_back(view);
@@ -405,7 +431,7 @@ bool Run::WriteTelemetry(double t) {
         row.pressure = tm.pressure;
         for (const BEACONLIGHTSPEC *b : rec->beacons)
             if (b) row.lights += BeaconLetter(b->active, b->col ? b->col->x : 0, b->col ? b->col->y : 0, b->col ? b->col->z : 0);
-        row.shelter = IsShelter(rec->className);
+        row.shelter = IsShelterVessel(rec);
         if (row.shelter) row.state = ShelterOf(v);
         row.id = rec->serial;
         row.hudDrawn = row.shelter && v == sim::HudFrameVessel();
@@ -495,7 +521,7 @@ StepView Run::View() {
     view.deleted.swap(deleted_);
     for (OBJHANDLE v : sim::Vessels()) {
         HostVesselData *rec = sim::Record(v);
-        if (!rec || !IsShelter(rec->className)) continue;
+        if (!rec || !IsShelterVessel(rec)) continue;
         ShelterView s;
         s.vessel = rec->name;
         s.state = ShelterOf(v);
@@ -504,46 +530,84 @@ StepView Run::View() {
         s.altitude = tm.altitude;
         s.airspeed = tm.airspeed;
         s.pressure = tm.pressure;
-        s.verticalSpeed = verticalSpeeds_[rec->serial].before;
+        s.verticalSpeed = KeptOf(rec).vsBefore;
         view.shelters.push_back(s);
     }
     OBJHANDLE h = sim::HudFrameVessel();
     HostVesselData *rec = h ? sim::Record(h) : nullptr;
     if (rec) {
         view.hudVessel = rec->name;
-        view.hudShelter = IsShelter(rec->className);
+        view.hudShelter = IsShelterVessel(rec);
         for (const sim::HudText &t : sim::HudFrame()) view.hud.push_back(t.text);
     }
     return view;
 }
 
-void Run::Signature(std::string &sig) {
+namespace {
+
+// Bytes fed in order, compared with the ones kept from the last time, which
+// become this time's: nothing is copied while the two agree.
+class SameBytes {
+public:
+    explicit SameBytes(std::string &kept) : kept_(kept) {}
+    void Add(const void *data, size_t n) {
+        const char *p = static_cast<const char *>(data);
+        if (same_) {
+            if (n <= kept_.size() - at_ && memcmp(kept_.data() + at_, p, n) == 0) {
+                at_ += n;
+                return;
+            }
+            kept_.resize(at_);
+            same_ = false;
+        }
+        kept_.append(p, n);
+    }
+    void Add(char c) { Add(&c, 1); }
+    // After the last Add: whether the bytes differ from the kept ones.
+    bool Changed() {
+        if (same_ && at_ != kept_.size()) {
+            kept_.resize(at_);
+            same_ = false;
+        }
+        return !same_;
+    }
+
+private:
+    std::string &kept_;
+    size_t at_ = 0;
+    bool same_ = true;
+};
+
+}  // namespace
+
+bool Run::SignatureChanged() {
     // What a change of a shelter shows at once, cheaply: its mass (a person
     // aboard or gone), its lights (asleep, awake, a wreck) and the HUD drawn;
     // the numbers as their bytes, so that nothing is formatted in every step.
-    sig.clear();
-    for (OBJHANDLE v : sim::Vessels()) {
-        HostVesselData *rec = sim::Record(v);
-        if (!rec || !IsShelter(rec->className)) continue;
-        const double mass = sim::GetTelemetry(v).mass;
-        sig.append(reinterpret_cast<const char *>(&rec->serial), sizeof rec->serial);
-        sig.append(reinterpret_cast<const char *>(&mass), sizeof mass);
+    SameBytes sig(storySignature_);
+    // Nothing here calls a module: the world's own list can be walked.
+    for (const HostVesselData *rec : sim::VesselRecords()) {
+        if (!IsShelterVessel(rec)) continue;
+        const double mass = sim::GetTelemetry(U32ToHandle(rec->handle)).mass;
+        sig.Add(&rec->serial, sizeof rec->serial);
+        sig.Add(&mass, sizeof mass);
         for (const BEACONLIGHTSPEC *b : rec->beacons)
-            if (b) sig += BeaconLetter(b->active, b->col ? b->col->x : 0, b->col ? b->col->y : 0, b->col ? b->col->z : 0);
-        sig += ';';
+            if (b) sig.Add(BeaconLetter(b->active, b->col ? b->col->x : 0, b->col ? b->col->y : 0, b->col ? b->col->z : 0));
+        sig.Add(';');
         // The vertical speed of every step is kept: a crash is judged by the
         // speed the step before the ground was touched.
-        VerticalSpeeds &vs = verticalSpeeds_[rec->serial];
-        vs.before = vs.now;
-        vs.now = rec->horizonOverride ? rec->horizonOverrideValue.y : rec->horizonAirspeed.y;
+        Kept &k = KeptOf(rec);
+        k.vsBefore = k.vsNow;
+        k.vsNow = rec->horizonOverride ? rec->horizonOverrideValue.y : rec->horizonAirspeed.y;
     }
     HostVesselData *hud = sim::HudFrameVessel() ? sim::Record(sim::HudFrameVessel()) : nullptr;
     const uint32_t hudSerial = hud ? hud->serial : 0u;
-    sig.append(reinterpret_cast<const char *>(&hudSerial), sizeof hudSerial);
+    sig.Add(&hudSerial, sizeof hudSerial);
     for (const sim::HudText &t : sim::HudFrame()) {
-        sig += t.text;
-        sig += '\n';
+        sig.Add(t.text.data(), t.text.size());
+        sig.Add('\n');
     }
+    return sig.Changed();
 }
 
 void Run::TellStory(bool force) {
@@ -553,9 +617,8 @@ void Run::TellStory(bool force) {
     // second, where the slow changes (the oxygen) are seen.
     const double t = sim::SimTime();
     const long long second = (long long)std::floor(t + 1e-9 * (t > 1 ? t : 1));
-    Signature(nextSignature_);
-    const bool due = force || linesSinceStory_ > 0 || second > storySecond_ || nextSignature_ != storySignature_;
-    storySignature_.swap(nextSignature_);
+    const bool changed = SignatureChanged();
+    const bool due = force || linesSinceStory_ > 0 || second > storySecond_ || changed;
     if (!due) return;
     storySecond_ = second;
     for (const StoryLine &l : story_.Observe(View())) sim::Transcript(l.kind.c_str(), l.rest);

@@ -107,8 +107,12 @@ private:
     StepView View();
     void Emit(const std::string &line);  // one transcript line, as the world wrote it
     void TellStory(bool force = false);
-    void Signature(std::string &sig);
+    // Whether this step's signature (what a change of a shelter shows at
+    // once) differs from the last step's; this step's is kept.
+    bool SignatureChanged();
     bool IsShelter(const std::string &className);
+    // IsShelter of a live vessel's class, kept by its serial number.
+    bool IsShelterVessel(const HostVesselData *rec);
     // A shelter's state from the lines it saves. Without the crew add-on in
     // the root no shelter has a crew system: the crew lines it keeps are
     // people who are not aboard.
@@ -134,11 +138,16 @@ private:
     bool quiet_ = false;
     size_t linesSinceStory_ = 0;  // transcript lines since the story last looked
     long long storySecond_ = -1;  // the simulated second it last looked in
-    std::string storySignature_;  // what Signature() gave at the last step
-    std::string nextSignature_;   // this step's, its buffer kept from step to step
-    struct VerticalSpeeds {
-        double before = 0, now = 0;  // m/s, at the end of the step before and of this one
+    std::string storySignature_;  // the signature's bytes at the last step
+    // What the run keeps of a vessel, by its serial number.
+    struct Kept {
+        signed char shelter = -1;           // IsShelter of its class: 1, 0, -1 not looked yet
+        double vsBefore = 0, vsNow = 0;     // m/s, vertical speed at the end of the step before and of this one
+        std::vector<std::string> lines;     // its saved lines when last read
+        ShelterState state;                 // what they say (ShelterStateFromLines)
+        bool read = false;                  // lines and state are set
     };
-    std::map<uint32_t, VerticalSpeeds> verticalSpeeds_;  // by the shelter's serial number
+    std::vector<Kept> kept_;  // index: serial
+    Kept &KeptOf(const HostVesselData *rec);
     std::vector<std::string> *held_ = nullptr;  // lines held back while a key is pressed
 };
