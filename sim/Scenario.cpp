@@ -790,7 +790,7 @@ bool Parse(const std::string &path, ScenarioFile *out) {
                 }
                 if (!CheckShipLines(path, ship)) return false;
                 ++i;
-                out->ships.push_back(ship);
+                out->ships.push_back(std::move(ship));
             }
             ++i;
             continue;
@@ -945,17 +945,27 @@ bool ParseAndCheck(const std::string &path, const LoadOptions &options, Scenario
 
 const std::vector<std::string> &LoadWarnings() { return W().loadWarnings; }
 
-bool CheckScenario(const std::string &path, const LoadOptions &options) {
+namespace {
+
+// A file read and checked by CheckScenario, held for LoadCheckedScenario:
+// what was checked is what is loaded, read once.
+struct HeldScenario {
+    bool held = false;
+    std::string path;
+    LoadOptions options;
     ScenarioFile scn;
     std::string body;
-    return ParseAndCheck(path, options, &scn, &body);
+    std::vector<std::string> warnings;
+};
+
+HeldScenario &Held() {
+    static HeldScenario held;
+    return held;
 }
 
-bool LoadScenario(const std::string &path, const LoadOptions &options) {
-    ScenarioFile scn;
-    std::string body;
+// Creates the vessels of a file that passed ParseAndCheck.
+bool LoadParsed(const std::string &path, const LoadOptions &options, const ScenarioFile &scn, const std::string &body) {
     ClassCacheScope classes;
-    if (!ParseAndCheck(path, options, &scn, &body)) return false;
     WorldState &w = W();
     w.options.body = body;
     for (auto &kv : scn.environment)
@@ -963,6 +973,7 @@ bool LoadScenario(const std::string &path, const LoadOptions &options) {
     w.environment = scn.environment;
     w.layout = scn.layout;
     std::vector<uint32_t> created;
+    created.reserve(scn.ships.size());
     for (const ShipBlock &s : scn.ships) {
         HostVesselData *v = CreateVesselRecord(s.name, s.className, nullptr, &s.lines, false,
                                                options.unknownClassesAsPlain);
@@ -988,6 +999,44 @@ bool LoadScenario(const std::string &path, const LoadOptions &options) {
     if (f) SetFocus(HandleOf(f));
     CheckDebugLine();
     return true;
+}
+
+}  // namespace
+
+bool CheckScenario(const std::string &path, const LoadOptions &options, bool keep) {
+    HeldScenario &held = Held();
+    held = HeldScenario();
+    ScenarioFile scn;
+    std::string body;
+    if (!ParseAndCheck(path, options, &scn, &body)) return false;
+    if (keep) {
+        held.held = true;
+        held.path = path;
+        held.options = options;
+        held.scn = std::move(scn);
+        held.body = body;
+        held.warnings = W().loadWarnings;
+    }
+    return true;
+}
+
+bool LoadCheckedScenario() {
+    HeldScenario held;
+    std::swap(held, Held());
+    if (!held.held) {
+        W().lastError = "no checked scenario is held to be loaded";
+        return false;
+    }
+    W().loadWarnings = held.warnings;
+    return LoadParsed(held.path, held.options, held.scn, held.body);
+}
+
+bool LoadScenario(const std::string &path, const LoadOptions &options) {
+    ScenarioFile scn;
+    std::string body;
+    ClassCacheScope classes;  // each class resolved once, for the check and the creation
+    if (!ParseAndCheck(path, options, &scn, &body)) return false;
+    return LoadParsed(path, options, scn, body);
 }
 
 const std::string &ScenarioEnvironmentLine(const std::string &key) {

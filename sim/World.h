@@ -129,8 +129,13 @@ struct LoadOptions {
 // Reads a whole scenario file (a real path) and creates its vessels.
 // false with LastError "FILE:LINE: expected ..." or "FILE:LINE: unknown vessel class X".
 bool LoadScenario(const std::string &path, const LoadOptions &options = LoadOptions());
-// Parses without creating anything (the same errors).
-bool CheckScenario(const std::string &path, const LoadOptions &options = LoadOptions());
+// Parses without creating anything (the same errors). keep: the file as
+// read and checked is held for LoadCheckedScenario, so that it is read once.
+bool CheckScenario(const std::string &path, const LoadOptions &options = LoadOptions(), bool keep = false);
+// Creates the vessels of the file the last CheckScenario(..., true) held, as
+// LoadScenario would with its path and options; false (LastError) when none
+// is held. The file is let go either way.
+bool LoadCheckedScenario();
 // What the last LoadScenario or CheckScenario let pass with a warning, one
 // line each: classes played as plain vessels, vessels kept where they are.
 const std::vector<std::string> &LoadWarnings();

@@ -211,7 +211,8 @@ int main(int argc, char **argv) {
     if (!sim::ResetWorld(wo)) return BadInput(root + ": " + sim::LastError());
     sim::LoadOptions load;
     load.unknownClassesAsPlain = opt.plainUnknown;
-    if (!sim::CheckScenario(scenario, load)) {
+    // The scenario is read and checked once, here, and loaded as checked.
+    if (!sim::CheckScenario(scenario, load, true)) {
         std::string why = sim::LastError();
         if (why.find(": unknown vessel class") != std::string::npos)
             why += "; --plain-unknown plays ships of unknown classes as plain vessels";
@@ -228,7 +229,7 @@ int main(int argc, char **argv) {
         if (!paths.record.empty()) outputs.push_back({"--record", opt.record, paths.record, false});
         err = CheckRunPaths({{"the scenario played", opt.scenario, scenario, false}}, outputs);
         if (!err.empty()) return BadInput(err);
-        return ServeScenario(opt, paths, load);
+        return ServeScenario(opt, paths);
 #else
         return BadInput("serve: this build of koba-sim has no live page (it is built on Linux with cpp-httplib)");
 #endif
@@ -300,7 +301,7 @@ int main(int argc, char **argv) {
                 timelinePath.empty() ? "" : (" with " + timelinePath).c_str(), until);
     }
     int status = EXIT_EVENT_FAILED;
-    if (!sim::LoadScenario(scenario, load)) {
+    if (!sim::LoadCheckedScenario()) {
         fflush(stdout);
         fprintf(stderr, "koba-sim: %s\n", sim::LastError().c_str());
     } else {

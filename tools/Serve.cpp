@@ -135,7 +135,7 @@ private:
 
 }  // namespace
 
-int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths, const sim::LoadOptions &load) {
+int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
     PageCommandRules rules;
     rules.classes = RootClasses(paths.root);
     rules.saveFolder = paths.out;
@@ -151,7 +151,7 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths, const sim:
     Run run(opt, "page", paths.root);
     run.TakeTranscript(false);
     run.transcriptListener = [&session](const std::string &line) { session.AddStoryLine(line); };
-    if (!sim::LoadScenario(paths.scenario, load)) {
+    if (!sim::LoadCheckedScenario()) {
         fflush(stdout);
         fprintf(stderr, "koba-sim: %s\n", sim::LastError().c_str());
         return EXIT_EVENT_FAILED;

@@ -17,6 +17,7 @@ struct ServePaths {
 };
 
 // The whole session, from the checked options and paths and a world reset
-// with the scenario checked: binds the port, loads the scenario, serves until
-// Ctrl-C. Returns the exit status; a bad argument is reported as run reports it.
-int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths, const sim::LoadOptions &load);
+// with the scenario checked and held (sim::CheckScenario with keep): binds
+// the port, loads the scenario, serves until Ctrl-C. Returns the exit status;
+// a bad argument is reported as run reports it.
+int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths);

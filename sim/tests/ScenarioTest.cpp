@@ -280,6 +280,42 @@ TEST(SimScenario, TheVesselGetsExactlyTheLinesOfItsBlock) {
     EXPECT_EQ(sim::FindVessel("A"), oapiGetFocusObject());
 }
 
+// koba-sim checks a scenario before the run and loads it after its other
+// checks: the file is read once, and what was checked is what is loaded.
+TEST(SimScenario, AHeldScenarioIsLoadedAsItWasChecked) {
+    probe::FreshWorld();
+    std::string path = probe::WriteScenario("held.scn",
+                                            "BEGIN_SHIPS\nA:Probe\n  STATUS Landed Moon\nEND\n"
+                                            "R:Stone\n  STATUS Landed Moon\nEND\nEND_SHIPS\n");
+    sim::LoadOptions plain;
+    plain.unknownClassesAsPlain = true;
+    ASSERT_TRUE(sim::CheckScenario(path, plain, true)) << sim::LastError();
+    const std::vector<std::string> warnings = sim::LoadWarnings();
+    ASSERT_EQ(1u, warnings.size());  // Stone played as a plain vessel
+    EXPECT_EQ(0u, oapiGetVesselCount());  // checking creates nothing
+    // The file changes after the check: the held one is loaded, with its
+    // options and its warning.
+    probe::WriteScenario("held.scn", "BEGIN_SHIPS\nB:Probe\nEND\nEND_SHIPS\n");
+    ASSERT_TRUE(sim::LoadCheckedScenario()) << sim::LastError();
+    ASSERT_EQ(2u, oapiGetVesselCount());
+    EXPECT_NE(nullptr, sim::FindVessel("A"));
+    EXPECT_NE(nullptr, sim::FindVessel("R"));
+    EXPECT_EQ(nullptr, sim::FindVessel("B"));
+    EXPECT_EQ((std::vector<std::string>{"STATUS Landed Moon"}), sim::As<Probe>(sim::FindVessel("A"))->loaded);
+    EXPECT_EQ(warnings, sim::LoadWarnings());
+    // It is loaded once; a check without keep, or one that fails, holds nothing.
+    EXPECT_FALSE(sim::LoadCheckedScenario());
+    EXPECT_FALSE(sim::LastError().empty());
+    probe::FreshWorld();
+    path = probe::WriteScenario("held.scn", "BEGIN_SHIPS\nB:Probe\nEND\nEND_SHIPS\n");
+    ASSERT_TRUE(sim::CheckScenario(path)) << sim::LastError();
+    EXPECT_FALSE(sim::LoadCheckedScenario());
+    ASSERT_TRUE(sim::CheckScenario(path, sim::LoadOptions(), true));
+    EXPECT_FALSE(sim::CheckScenario(probe::WriteScenario("bad.scn", "BEGIN_SHIPS\nX:Probe\n"), sim::LoadOptions(), true));
+    EXPECT_FALSE(sim::LoadCheckedScenario());
+    EXPECT_EQ(0u, oapiGetVesselCount());
+}
+
 TEST(SimScenario, AltPlacesAFlyingVesselUprightAbovePos) {
     probe::FreshWorld();
     std::string path = probe::WriteScenario("alt.scn",
