@@ -123,9 +123,10 @@ OAPIFUNC void oapiGetObjectName(OBJHANDLE hObj, char *name, int n) {
 OAPIFUNC unsigned long oapiGetVesselCount(void) { return (unsigned long)W().vessels.size(); }
 
 OAPIFUNC OBJHANDLE oapiGetVesselByIndex(int index) {
-    WorldState &w = W();
-    if (index < 0 || (size_t)index >= w.vessels.size()) return nullptr;
-    return U32ToHandle(w.vessels[(size_t)index]->handle);
+    const std::vector<HostVesselData *> &vessels = W().vessels;
+    // Unsigned, a negative index is out of range with those past the end.
+    if ((unsigned)index >= vessels.size()) return nullptr;
+    return U32ToHandle(vessels[(unsigned)index]->handle);
 }
 
 OAPIFUNC VESSEL *oapiGetVesselInterface(OBJHANDLE hVessel) {

@@ -48,7 +48,6 @@ VECTOR3 Gravity(const VECTOR3 &pos) {
 }  // namespace
 
 VECTOR3 Add(const VECTOR3 &a, const VECTOR3 &b) { return _V(a.x + b.x, a.y + b.y, a.z + b.z); }
-VECTOR3 Sub(const VECTOR3 &a, const VECTOR3 &b) { return _V(a.x - b.x, a.y - b.y, a.z - b.z); }
 VECTOR3 Scale(const VECTOR3 &a, double s) { return _V(a.x * s, a.y * s, a.z * s); }
 double Dot(const VECTOR3 &a, const VECTOR3 &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 VECTOR3 Cross(const VECTOR3 &a, const VECTOR3 &b) {
@@ -58,10 +57,6 @@ double Length(const VECTOR3 &a) { return sqrt(Dot(a, a)); }
 VECTOR3 MulM(const MATRIX3 &R, const VECTOR3 &v) {
     return _V(R.m11 * v.x + R.m12 * v.y + R.m13 * v.z, R.m21 * v.x + R.m22 * v.y + R.m23 * v.z,
               R.m31 * v.x + R.m32 * v.y + R.m33 * v.z);
-}
-VECTOR3 MulMT(const MATRIX3 &R, const VECTOR3 &v) {
-    return _V(R.m11 * v.x + R.m21 * v.y + R.m31 * v.z, R.m12 * v.x + R.m22 * v.y + R.m32 * v.z,
-              R.m13 * v.x + R.m23 * v.y + R.m33 * v.z);
 }
 MATRIX3 MulMM(const MATRIX3 &A, const MATRIX3 &B) {
     MATRIX3 C;

@@ -164,15 +164,19 @@ struct ClassCacheScope {
     bool owner;
 };
 
-// Physics and frames (Physics.cpp).
+// Physics and frames (Physics.cpp; Sub and MulMT inline here, as a vessel's
+// Global2Local for every walker an ingress scan meets goes through them).
 VECTOR3 Add(const VECTOR3 &a, const VECTOR3 &b);
-VECTOR3 Sub(const VECTOR3 &a, const VECTOR3 &b);
+inline VECTOR3 Sub(const VECTOR3 &a, const VECTOR3 &b) { return _V(a.x - b.x, a.y - b.y, a.z - b.z); }
 VECTOR3 Scale(const VECTOR3 &a, double s);
 double Dot(const VECTOR3 &a, const VECTOR3 &b);
 VECTOR3 Cross(const VECTOR3 &a, const VECTOR3 &b);
 double Length(const VECTOR3 &a);
 VECTOR3 MulM(const MATRIX3 &R, const VECTOR3 &v);   // R v
-VECTOR3 MulMT(const MATRIX3 &R, const VECTOR3 &v);  // R^T v
+inline VECTOR3 MulMT(const MATRIX3 &R, const VECTOR3 &v) {  // R^T v
+    return _V(R.m11 * v.x + R.m21 * v.y + R.m31 * v.z, R.m12 * v.x + R.m22 * v.y + R.m32 * v.z,
+              R.m13 * v.x + R.m23 * v.y + R.m33 * v.z);
+}
 MATRIX3 MulMM(const MATRIX3 &A, const MATRIX3 &B);
 MATRIX3 Transpose(const MATRIX3 &A);
 double TotalMass(const HostVesselData *v);
