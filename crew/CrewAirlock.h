@@ -73,6 +73,11 @@ struct CrewAirlock {
     // between two scans stay cheap.
     int ScanForIncomingCrew();
     int ScanNow();
+    // A carrier ("ZEmoT" and the name of the vessel it is sent to) met by the
+    // scan: ours is taken in, with the transfer file's person. bodyPoint is its
+    // "Z-Em" point, null when it shows none. Apart from the scan's look at
+    // each crew vessel, which walkers and standing crew vessels keep cheap.
+    int LookAtCarrier(OBJHANDLE carrier, VESSEL *v, ATTACHMENTHANDLE bodyPoint);
 
     // Writes the nine published numbers into the "ZEmo" point.
     void Publish();

@@ -12,22 +12,22 @@ namespace {
 const double SCAN_INTERVAL = 0.25;  // s of simulated time
 const int OBJECT_NAME_SIZE = 95;
 
-// The first n characters of text are those of prefix (which has at least n).
-// Character by character, so a shorter text stops at its terminator.
-bool StartsWith(const char *text, const char *prefix, int n) {
-    for (int i = 0; i < n; ++i)
-        if (text[i] != prefix[i]) return false;
-    return true;
+// text begins with the characters of the literal prefix (its terminator not
+// counted). Character by character, so a shorter text stops at its
+// terminator; written out, as the scan asks it of every crew vessel.
+template <size_t N>
+bool StartsWith(const char *text, const char (&prefix)[N]) {
+    static_assert(N == 6, "written out for five characters");
+    return text[0] == prefix[0] && text[1] == prefix[1] && text[2] == prefix[2] && text[3] == prefix[3] &&
+           text[4] == prefix[4];
 }
 
-// The id is exactly want: compared up to and with want's terminator, so that
-// a longer or shorter id differs at the latest there.
-bool IdIs(const char *id, const char *want) {
-    if (!id) return false;
-    for (int i = 0;; ++i) {
-        if (id[i] != want[i]) return false;
-        if (want[i] == '\0') return true;
-    }
+// The id is exactly the literal want: compared up to and with want's
+// terminator, so that a longer or shorter id differs at the latest there.
+template <size_t N>
+bool IdIs(const char *id, const char (&want)[N]) {
+    static_assert(N == 5, "written out for four characters");
+    return id && id[0] == want[0] && id[1] == want[1] && id[2] == want[2] && id[3] == want[3] && id[4] == '\0';
 }
 
 // Reads the one record of the transfer file; false when it cannot be opened
@@ -72,14 +72,15 @@ void TakeArrival(CrewAirlock &rec, OBJHANDLE arrival) {
 
 namespace {
 
-// One scan of a record: what it has found so far, and its own position,
-// looked up at the first walker.
+// One scan of a record: what it has found so far, its box, and its own
+// position, looked up at the first walker.
 struct Scan {
     CrewAirlock &rec;
     VESSEL *lastWalker;               // the last walker seen, inside the box or not
     ATTACHMENTHANDLE lastWalkerPoint;
     bool selfKnown;
     VECTOR3 lSelf;                    // the record's vessel in its own frame
+    AirlockPointNumbers box;          // the record's box (only the box's six numbers)
 };
 
 // The record holds the last walker seen, inside the box or not: its name (every
@@ -94,47 +95,16 @@ void HoldWalker(Scan &scan) {
     ReadBody(scan.lastWalker, scan.lastWalkerPoint, &rec);
 }
 
-// One crew vessel h (interface v) of the simulation; INCOMING_NONE to go on
-// with the next one.
-int LookAt(Scan &scan, OBJHANDLE h, VESSEL *v) {
-    CrewAirlock &rec = scan.rec;
-    if (h == rec.vesselHandle) return INCOMING_NONE;
-    unsigned long childPoints = v->AttachmentCount(true);
-    if (childPoints < 2) return INCOMING_NONE;
 
+// A crew vessel with childPoints (2 or more) child-side points: a carrier, a
+// walker, or neither.
+int LookAtPoints(Scan &scan, OBJHANDLE h, VESSEL *v, unsigned long childPoints) {
+    CrewAirlock &rec = scan.rec;
     ATTACHMENTHANDLE last = v->GetAttachmentHandle(true, childPoints - 1);
     bool bodyPoint = last && IdIs(v->GetAttachmentId(last), ZEMO_WALKER_ID);
 
     const char *name = v->GetName();
-    if (name && StartsWith(name, "ZEmoT", 5)) {
-        char objName[OBJECT_NAME_SIZE];
-        memset(objName, 0, sizeof(objName));
-        oapiGetObjectName(h, objName, OBJECT_NAME_SIZE);
-        objName[OBJECT_NAME_SIZE - 1] = '\0';
-        // Another vessel's carrier: not ours, and no reason to stop
-        // looking at the crew vessels behind it.
-        const char *own = rec.vesselInterface->GetName();
-        if (!own || strcmp(objName + 5, own) != 0) return INCOMING_NONE;
-        memset(rec.incomingName, 0, sizeof(rec.incomingName));
-        if (ReadTransferFile()) {
-            CopyText(rec.incomingName, sizeof(rec.incomingName), transferRecord.crewName, 39);
-            rec.incomingAge = transferRecord.age;
-            rec.incomingPulse = transferRecord.pulse;
-            rec.incomingWeight = transferRecord.weight;
-        } else {
-            // No whole file: the person still comes aboard, named after
-            // the carrier, with the body its "Z-Em" point carries, rather
-            // than wait in it for ever or arrive as whoever left before.
-            CopyText(rec.incomingName, sizeof(rec.incomingName), objName, 39);
-            rec.incomingAge = UNKNOWN_AGE;
-            rec.incomingPulse = UNKNOWN_PULSE;
-            rec.incomingWeight = UNKNOWN_WEIGHT;
-            if (bodyPoint) ReadBody(v, last, &rec);
-        }
-        HostRemoveFile(ZEMO_TRANSFER_FILE);
-        TakeArrival(rec, h);
-        return INCOMING_TRANSFER;
-    }
+    if (name && StartsWith(name, "ZEmoT")) return rec.LookAtCarrier(h, v, bodyPoint ? last : 0);
 
     if (!bodyPoint) return INCOMING_NONE;
     scan.lastWalker = v;
@@ -146,21 +116,61 @@ int LookAt(Scan &scan, OBJHANDLE h, VESSEL *v) {
         rec.vesselInterface->Global2Local(gSelf, scan.lSelf);
         scan.selfKnown = true;
     }
+    // Through the walker's own interface: the host need not look its handle up.
     VECTOR3 gWalker, lWalker;
-    oapiGetGlobalPos(h, &gWalker);
+    v->GetGlobalPos(gWalker);
     rec.vesselInterface->Global2Local(gWalker, lWalker);
     const VECTOR3 &lSelf = scan.lSelf;
     VECTOR3 d = _V(lWalker.x - lSelf.x, lWalker.y - lSelf.y, lWalker.z - lSelf.z);
     // Strictly inside: a walker on a face of the box is still outside.
-    const AirlockPointNumbers box = {rec.xMin, rec.xMax, rec.yMin, rec.yMax, rec.zMin, rec.zMax, 0, 0, 0};
-    bool inside = InsideAirlockBox(box, d);
+    bool inside = InsideAirlockBox(scan.box, d);
     if (!inside) return INCOMING_NONE;
     HoldWalker(scan);
     TakeArrival(rec, h);
     return INCOMING_WALKER;
 }
 
+// One crew vessel h (interface v) of the simulation; INCOMING_NONE to go on
+// with the next one. Inline in the scan's loops: most crew vessels are
+// standing ones, with a single child-side point.
+inline int LookAt(Scan &scan, OBJHANDLE h, VESSEL *v) {
+    if (h == scan.rec.vesselHandle) return INCOMING_NONE;
+    unsigned long childPoints = v->AttachmentCount(true);
+    if (childPoints < 2) return INCOMING_NONE;
+    return LookAtPoints(scan, h, v, childPoints);
+}
+
 }  // namespace
+
+int CrewAirlock::LookAtCarrier(OBJHANDLE h, VESSEL *v, ATTACHMENTHANDLE bodyPoint) {
+    char objName[OBJECT_NAME_SIZE];
+    memset(objName, 0, sizeof(objName));
+    oapiGetObjectName(h, objName, OBJECT_NAME_SIZE);
+    objName[OBJECT_NAME_SIZE - 1] = '\0';
+    // Another vessel's carrier: not ours, and no reason to stop
+    // looking at the crew vessels behind it.
+    const char *own = vesselInterface->GetName();
+    if (!own || strcmp(objName + 5, own) != 0) return INCOMING_NONE;
+    memset(incomingName, 0, sizeof(incomingName));
+    if (ReadTransferFile()) {
+        CopyText(incomingName, sizeof(incomingName), transferRecord.crewName, 39);
+        incomingAge = transferRecord.age;
+        incomingPulse = transferRecord.pulse;
+        incomingWeight = transferRecord.weight;
+    } else {
+        // No whole file: the person still comes aboard, named after
+        // the carrier, with the body its "Z-Em" point carries, rather
+        // than wait in it for ever or arrive as whoever left before.
+        CopyText(incomingName, sizeof(incomingName), objName, 39);
+        incomingAge = UNKNOWN_AGE;
+        incomingPulse = UNKNOWN_PULSE;
+        incomingWeight = UNKNOWN_WEIGHT;
+        if (bodyPoint) ReadBody(v, bodyPoint, this);
+    }
+    HostRemoveFile(ZEMO_TRANSFER_FILE);
+    TakeArrival(*this, h);
+    return INCOMING_TRANSFER;
+}
 
 int CrewAirlock::ScanForIncomingCrew() {
     scanTimer += oapiGetSimStep();
@@ -174,7 +184,7 @@ int CrewAirlock::ScanNow() {
     if (!vesselInterface || !vesselHandle) return INCOMING_NO_VESSEL;
 
     incomingVessel = 0;
-    Scan scan = {*this, 0, 0, false, {0, 0, 0}};
+    Scan scan = {*this, 0, 0, false, {0, 0, 0}, {xMin, xMax, yMin, yMax, zMin, zMax, 0, 0, 0}};
     int result = INCOMING_NONE;
     if (const CrewVesselList *list = CurrentCrewVessels()) {
         for (int k = 0; k < list->count && result == INCOMING_NONE; k++)
