@@ -2,6 +2,8 @@
 // input box callback runs.
 #include "sim/WorldState.h"
 
+#include <cstring>
+
 #include "sim/Cp1252.h"
 
 namespace sim {
@@ -89,8 +91,15 @@ void AppendText(std::string &out, const std::string &text, From from, bool quote
 }  // namespace
 
 void Transcript(const char *kind, const std::string &rest) {
-    char stamp[40];
-    snprintf(stamp, sizeof stamp, "[%10.2f] ", W().stampTime);
+    // The lines of a step share its time: formatted once (the bits compared,
+    // so that -0 and 0 keep their own stamps).
+    static double stampOf = 0;
+    static char stamp[40] = "";
+    const double t = W().stampTime;
+    if (!stamp[0] || memcmp(&t, &stampOf, sizeof t) != 0) {
+        snprintf(stamp, sizeof stamp, "[%10.2f] ", t);
+        stampOf = t;
+    }
     std::string line = stamp;
     line.reserve(line.size() + 16 + rest.size());
     // Every line passes here: a text that no caller escaped (the world's own
