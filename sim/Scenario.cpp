@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "sim/Platform.h"
 #include "sim/WorldState.h"
@@ -666,20 +667,43 @@ bool ReadLines(const std::string &path, std::vector<std::string> *lines) {
         W().lastError = path + ": expected a scenario, the file is empty";
         return false;
     }
+    // A scenario is text: a NUL byte would end the line early for every
+    // reader behind this one.
+    const size_t nul = all.find('\0');
     size_t start = 0;
     while (start < all.size()) {
         size_t nl = all.find('\n', start);
         if (nl == std::string::npos) nl = all.size();
-        std::string l = all.substr(start, nl - start);
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        // A scenario is text: a NUL byte would end the line early for every
-        // reader behind this one.
-        if (l.find('\0') != std::string::npos)
-            return Fail(path, (int)lines->size() + 1, "expected text, found a NUL byte");
-        lines->push_back(l);
+        if (nul < nl) return Fail(path, (int)lines->size() + 1, "expected text, found a NUL byte");
+        size_t end = nl;
+        if (end > start && all[end - 1] == '\r') --end;
+        lines->emplace_back(all, start, end - start);
         start = nl + 1;
     }
     return true;
+}
+
+// Trim's text without a copy.
+std::string_view Trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+    return s.substr(b, e - b);
+}
+
+// The first word of a line, as FirstWordIs finds it.
+std::string_view FirstWord(const std::string &line) {
+    size_t b = 0;
+    while (b < line.size() && IsSpace(line[b])) ++b;
+    size_t e = b;
+    while (e < line.size() && line[e] != '\0' && !IsSpace(line[e])) ++e;
+    return std::string_view(line).substr(b, e - b);
+}
+
+// A key word, letters compared without regard to case.
+bool IsKey(std::string_view word, const char *key) {
+    const size_t n = strlen(key);
+    return word.size() == n && KOBA_STRNICMP(word.data(), key, n) == 0;
 }
 
 void AddRaw(ScenarioFile *out, const std::string &line) {
@@ -763,7 +787,7 @@ bool Parse(const std::string &path, ScenarioFile *out) {
             AddPart(out, ScenarioPart::SHIPS);
             for (;;) {
                 if (i >= lines.size()) return Fail(path, lineNo(open), "expected END_SHIPS");
-                std::string l = Trim(lines[i]);
+                const std::string_view l = Trimmed(lines[i]);
                 if (l == "END_SHIPS") break;
                 if (l.empty()) {
                     ++i;
@@ -772,20 +796,22 @@ bool Parse(const std::string &path, ScenarioFile *out) {
                 ShipBlock ship;
                 ship.line = lineNo(i);
                 size_t colon = l.find(':');
-                ship.name = Trim(l.substr(0, colon));
-                ship.classNamed = colon != std::string::npos;
-                ship.className = ship.classNamed ? Trim(l.substr(colon + 1)) : ship.name;
+                ship.name = std::string(Trimmed(l.substr(0, colon)));
+                ship.classNamed = colon != std::string_view::npos;
+                ship.className = ship.classNamed ? std::string(Trimmed(l.substr(colon + 1))) : ship.name;
                 if (ship.name.empty() || ship.className.empty() || ship.name.find(' ') != std::string::npos)
                     return Fail(path, lineNo(i), "expected NAME:CLASS");
                 for (++i;; ++i) {
                     if (i >= lines.size()) return Fail(path, ship.line, "expected END after the lines of " + ship.name);
-                    std::string b = Trim(lines[i]);
+                    const std::string_view b = Trimmed(lines[i]);
                     if (b == "END") break;
                     if (b == "END_SHIPS") return Fail(path, lineNo(i), "expected END after the lines of " + ship.name);
                     if (b.empty()) continue;
-                    // Leading whitespace goes; the rest of the line is the vessel's.
+                    // Leading whitespace goes; the rest of the line is the
+                    // vessel's (a ship's line is read nowhere else).
                     size_t lead = lines[i].find_first_not_of(" \t");
-                    ship.lines.push_back(lines[i].substr(lead));
+                    lines[i].erase(0, lead);
+                    ship.lines.push_back(std::move(lines[i]));
                     ship.lineNos.push_back(lineNo(i));
                 }
                 if (!CheckShipLines(path, ship)) return false;
@@ -823,11 +849,18 @@ bool CheckClasses(const std::string &path, ScenarioFile *scn, const LoadOptions 
     std::vector<std::string> names;
     std::string firstReason;
     int firstLine = 0;
+    const ShipBlock *known = nullptr;  // the last ship whose class resolved
     for (ShipBlock &s : scn->ships) {
+        // Ships of one class often follow each other: the class is the last one's.
+        if (known && known->className == s.className) {
+            s.plain = known->plain;
+            continue;
+        }
         ClassInfo info;
         std::string err;
         if (ResolveClass(s.className, &info, &err)) {
             s.plain = info.plain;
+            known = &s;
             continue;
         }
         s.plain = true;
@@ -882,24 +915,34 @@ bool HasKey(const ShipBlock &s, const char *key, int *lineNo = nullptr) {
 
 // Why the stand-in cannot simulate a ship where its lines put it; "" when it can.
 std::string Unsimulated(const ShipBlock &s, const std::string &body) {
-    std::string named = StatusBody(s);
+    // One pass over the lines: the body the first STATUS of three words names,
+    // whether the last STATUS of two or more is Landed, and the placing keys.
+    std::string named;
+    bool landed = false, status = false, pos = false, base = false, rpos = false, alt = false, elements = false;
+    for (const std::string &l : s.lines) {
+        const std::string_view key = FirstWord(l);
+        if (IsKey(key, "STATUS")) {
+            status = true;
+            std::vector<std::string> w = Words(l.c_str());
+            if (named.empty() && w.size() >= 3) named = w[2];
+            if (w.size() >= 2) landed = !KOBA_STRICMP(w[1].c_str(), "Landed");
+        }
+        pos = pos || IsKey(key, "POS");
+        base = base || IsKey(key, "BASE");
+        rpos = rpos || IsKey(key, "RPOS");
+        alt = alt || IsKey(key, "ALT");
+        elements = elements || IsKey(key, "ELEMENTS");
+    }
     if (!named.empty() && !IsSimulatedBody(named)) return "it is at " + named + ", which the stand-in does not simulate";
     if (!named.empty() && CanonicalBody(named) != body)
         return "it is at the " + CanonicalBody(named) + ", and this scenario plays at the " + body;
-    int line = 0;
-    bool landed = false;
-    for (const std::string &l : s.lines) {
-        if (!FirstWordIs(l.c_str(), "STATUS")) continue;
-        std::vector<std::string> w = Words(l.c_str());
-        if (w.size() >= 2) landed = !KOBA_STRICMP(w[1].c_str(), "Landed");
-    }
-    if (!HasKey(s, "STATUS", &line)) return "";
+    if (!status) return "";
     if (landed) {
-        if (!HasKey(s, "POS") && HasKey(s, "BASE")) return "it is landed at a base (BASE), which the stand-in does not know";
+        if (!pos && base) return "it is landed at a base (BASE), which the stand-in does not know";
         return "";
     }
-    if (HasKey(s, "RPOS") || HasKey(s, "ALT")) return "";
-    if (HasKey(s, "ELEMENTS")) return "it is placed by orbital ELEMENTS, which the stand-in does not use";
+    if (rpos || alt) return "";
+    if (elements) return "it is placed by orbital ELEMENTS, which the stand-in does not use";
     return "its position is not given (no RPOS)";
 }
 
@@ -964,7 +1007,7 @@ HeldScenario &Held() {
 }
 
 // Creates the vessels of a file that passed ParseAndCheck.
-bool LoadParsed(const std::string &path, const LoadOptions &options, const ScenarioFile &scn, const std::string &body) {
+bool LoadParsed(const std::string &path, const LoadOptions &options, ScenarioFile &scn, const std::string &body) {
     ClassCacheScope classes;
     WorldState &w = W();
     w.options.body = body;
@@ -974,16 +1017,19 @@ bool LoadParsed(const std::string &path, const LoadOptions &options, const Scena
     w.layout = scn.layout;
     std::vector<uint32_t> created;
     created.reserve(scn.ships.size());
-    for (const ShipBlock &s : scn.ships) {
+    for (ShipBlock &s : scn.ships) {
         HostVesselData *v = CreateVesselRecord(s.name, s.className, nullptr, &s.lines, false,
                                                options.unknownClassesAsPlain);
         if (!v) return Fail(path, s.line, "cannot create " + s.name + ": " + w.lastError);
         v->classNamed = s.classNamed;
+        // The ship's lines are not needed here again: kept by a passive
+        // vessel, let go otherwise.
         if (s.plain && !v->exitFn) {
             v->keepLinesAsRead = true;
             v->frozen = s.frozen;
-            v->linesAsRead = s.lines;
+            v->linesAsRead = std::move(s.lines);
         }
+        std::vector<std::string>().swap(s.lines);
         created.push_back(v->handle);
     }
     for (uint32_t h : created)
