@@ -123,10 +123,11 @@ OAPIFUNC void oapiGetObjectName(OBJHANDLE hObj, char *name, int n) {
 OAPIFUNC unsigned long oapiGetVesselCount(void) { return (unsigned long)W().vessels.size(); }
 
 OAPIFUNC OBJHANDLE oapiGetVesselByIndex(int index) {
-    const std::vector<HostVesselData *> &vessels = W().vessels;
+    // Before the world is made there is no vessel, and nothing to make it for.
+    const WorldState *w = g_world;
     // Unsigned, a negative index is out of range with those past the end.
-    if ((unsigned)index >= vessels.size()) return nullptr;
-    return U32ToHandle(vessels[(unsigned)index]->handle);
+    if (!w || (unsigned)index >= w->vessels.size()) return nullptr;
+    return U32ToHandle(w->vessels[(unsigned)index]->handle);
 }
 
 OAPIFUNC VESSEL *oapiGetVesselInterface(OBJHANDLE hVessel) {

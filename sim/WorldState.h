@@ -133,11 +133,14 @@ struct CallbackScope {
 void FlushPendingDeletes();
 
 // The live vessel of a handle (0x10000 + serial), null for any other value.
+// Before the world is made there is no vessel, and nothing to make it for.
 inline HostVesselData *RecordOf(OBJHANDLE h) {
-    uint32_t serial = HandleToU32(h) - 0x10000u;  // wraps for values below
-    const WorldState &w = W();
-    if (serial == 0 || serial >= w.bySerial.size()) return nullptr;
-    HostVesselData *v = w.bySerial[serial];
+    const WorldState *w = g_world;
+    if (!w) return nullptr;
+    // Wraps for values below; serials start at 1, so bySerial[0] stays null.
+    uint32_t serial = HandleToU32(h) - 0x10000u;
+    if (serial >= w->bySerial.size()) return nullptr;
+    HostVesselData *v = w->bySerial[serial];
     return (v && v->alive) ? v : nullptr;
 }
 inline OBJHANDLE HandleOf(const HostVesselData *v) { return v ? U32ToHandle(v->handle) : nullptr; }

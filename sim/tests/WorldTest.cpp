@@ -72,6 +72,29 @@ TEST_F(SimWorld, HandlesFitIn32BitsAndAreNeverReused) {
     EXPECT_EQ(nullptr, oapiGetVesselInterface(b));
 }
 
+TEST_F(SimWorld, HandleValuesOfNoVesselGiveNothing) {
+    sim::CreateOptions o;
+    o.lng = 10;
+    OBJHANDLE a = Make("A", o);
+    VECTOR3 live = {0, 0, 0};
+    oapiGetGlobalPos(a, &live);
+    ASSERT_NE(0.0, live.x * live.x + live.y * live.y + live.z * live.z);  // a zero below is the refusal's
+    const uint32_t none[] = {0, 0xFFFF, 0x10000 /* serial 0 is never given */, HandleToU32(a) + 1, 0xFFFFFFFF};
+    for (uint32_t raw : none) {
+        OBJHANDLE h = U32ToHandle(raw);
+        EXPECT_EQ(nullptr, oapiGetVesselInterface(h)) << raw;
+        VECTOR3 pos = live;
+        oapiGetGlobalPos(h, &pos);
+        EXPECT_EQ(0.0, pos.x) << raw;
+        EXPECT_EQ(0.0, pos.y) << raw;
+        EXPECT_EQ(0.0, pos.z) << raw;
+        char name[8] = "x";
+        oapiGetObjectName(h, name, sizeof name);
+        EXPECT_STREQ("", name) << raw;
+    }
+    EXPECT_EQ(static_cast<VESSEL *>(P(a)), oapiGetVesselInterface(a));
+}
+
 TEST_F(SimWorld, ListsVesselsInCreationOrderAndFindsThemByExactName) {
     OBJHANDLE a = Make("KOBA1"), b = Make("Rescue1"), c = Make("KOBA2");
     ASSERT_EQ(3u, oapiGetVesselCount());
