@@ -21,20 +21,21 @@ const CrewVesselList *CurrentCrewVessels() {
         list.lastVessel = last;
         list.made = 1;
         list.overflow = 0;
-        list.count = 0;
+        int n = 0;  // counted here, not in the list, through the host calls
         for (unsigned long i = 0; i < count; i++) {
             OBJHANDLE h = oapiGetVesselByIndex((int)i);
             if (!h) continue;
             VESSEL *v = oapiGetVesselInterface(h);
             if (!v || !IsCrewVesselClass(v->GetClassName())) continue;
-            if (list.count == CREW_VESSEL_LIST_SIZE) {
+            if (n == CREW_VESSEL_LIST_SIZE) {
                 list.overflow = 1;
                 break;
             }
-            list.vessels[list.count] = h;
-            list.interfaces[list.count] = v;
-            ++list.count;
+            list.vessels[n] = h;
+            list.interfaces[n] = v;
+            ++n;
         }
+        list.count = n;
     }
     return list.overflow ? 0 : &list;
 }
