@@ -24,17 +24,73 @@ const int CHUNK_CLOSE = 200;    // a line closes before the next item past this
 // not fit, dst then holding the first n - 1 characters.
 bool CopyWhole(char *dst, int n, const char *src) { return CopyText(dst, n, src, n - 1) == (int)strlen(src); }
 
+// The leading whole number of text as strtol reads it (base 10), when text
+// starts with a sign or a digit and has at most 9 digits: no overflow, no
+// blanks to skip. False for any other text, which strtol is left to read.
+bool ShortLeadingInt(const char *text, long *out) {
+    int i = 0;
+    const bool negative = text[0] == '-';
+    if (negative || text[0] == '+') i = 1;
+    if (text[i] < '0' || text[i] > '9') return false;
+    long v = 0;
+    for (const int first = i; text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (i - first == 9) return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    *out = negative ? -v : v;
+    return true;
+}
+
+long LeadingInt(const char *text) {
+    long v;
+    return ShortLeadingInt(text, &v) ? v : strtol(text, 0, 10);
+}
+
 int ToInt(const char *text) {
-    long v = strtol(text, 0, 10);
+    long v = LeadingInt(text);
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return (int)v;
+}
+
+// The whole of text as strtod reads it, when it is a short decimal text as
+// the registry writes it ("80.00", "-0.20"): an optional sign, digits, an
+// optional point and digits, at most 15 digits in all, nothing else. Its
+// digits N (below 10^15 < 2^53) and 10^k, k the digits after the point, are
+// exact doubles, and N / 10^k, one correctly rounded division, is the double
+// nearest the decimal value: what strtod gives. False for any other text.
+bool ShortDecimal(const char *text, double *out) {
+    static const double POW10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int i = 0;
+    const bool negative = text[0] == '-';
+    if (negative || text[0] == '+') i = 1;
+    const int first = i;
+    unsigned long long digits = 0;
+    int count = 0, after = -1;  // after: digits after the point, -1 before it
+    for (; text[i]; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + (unsigned long long)(c - '0');
+            if (after >= 0) ++after;
+        } else if (c == '.' && after < 0 && i > first) {
+            after = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    const double v = (double)digits / POW10[after < 0 ? 0 : after];
+    *out = negative ? -v : v;
+    return true;
 }
 
 // The decimal conversion of text into *out. A value that is not a finite
 // number (nan, inf, or beyond the range of a double) is refused and *out keeps
 // its value: taken, it would stay in the vessel and be saved back.
 void ReadDouble(const char *text, double *out) {
+    if (ShortDecimal(text, out)) return;
     double v = strtod(text, 0);
     if (std::isfinite(v)) *out = v;
 }
@@ -187,7 +243,7 @@ void SaveVarRegistry::ParseSaveVarText(char *text) {
         item[itemLen] = '\0';
 
         // Leading blanks are skipped, so the blank after the key does no harm.
-        long index = strtol(item, 0, 10);
+        long index = LeadingInt(item);
         const char *mark = strchr(item, ITEM_MARK);
         if (!mark || index < 0 || index >= SAVEVAR_COUNT) return;
         const char *value = mark + 1;

@@ -1,7 +1,11 @@
 // The registry's lines: the save format and the reader.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -267,6 +271,81 @@ TEST_F(RegistryReadTest, IntValuesBeyondTheIntRangeAreClamped) {
     EXPECT_EQ(Parse("SAVEVAR00 1" + Mark() + "99999999999,2" + Mark() + "-99999999999,"), 1);
     EXPECT_EQ(v.cryo, 2147483647);
     EXPECT_EQ(v.destroyed, -2147483647 - 1);
+}
+
+// The values read back as strtod and strtol read their texts (the reader
+// takes the short forms the registry writes by itself): named and item
+// doubles bit for bit, a text that is no finite number leaving the variable
+// as it was; item ints clamped to the int range; item indexes. Over the texts
+// the writer makes ("%.2f" of the whole range, "%i" of every int), digit
+// strings of every length with the point anywhere, and other forms.
+TEST_F(RegistryReadTest, NumbersReadAsStrtodAndStrtolReadThem) {
+    const double KEPT = 4242.5;  // in the variable before each line
+    int differ = 0, shown = 0;
+    auto fail = [&](const std::string &line, double got, double want) {
+        ++differ;
+        if (shown++ < 5) ADD_FAILURE() << line << ": " << got << " instead of " << want;
+    };
+    auto checkDouble = [&](const std::string &text) {
+        const double parsed = strtod(text.c_str(), 0);
+        const double want = std::isfinite(parsed) ? parsed : KEPT;
+        for (const std::string &line : {"O2_TANK " + text, M("SAVEVAR00 0", (text + ",").c_str())}) {
+            v.o2 = v.inflate = KEPT;
+            Parse(line);
+            const double got = line[0] == 'O' ? v.o2 : v.inflate;
+            if (memcmp(&got, &want, sizeof got) != 0) fail(line, got, want);
+        }
+    };
+    auto checkInt = [&](const std::string &text) {
+        const long parsed = strtol(text.c_str(), 0, 10);
+        const int want = parsed > INT_MAX ? INT_MAX : parsed < INT_MIN ? INT_MIN : (int)parsed;
+        const std::string line = M("SAVEVAR00 1", (text + ",").c_str());
+        v.cryo = 4242;
+        Parse(line);
+        if (v.cryo != want) fail(line, v.cryo, want);
+    };
+    std::mt19937_64 rng(18);
+    std::uniform_real_distribution<double> anywhere(-1e6, 1e6), level(0, 100);
+    for (int i = 0; i < 100000; ++i) {
+        char buf[64];
+        snprintf(buf, sizeof buf, "%.2f", i % 2 ? anywhere(rng) : level(rng));
+        checkDouble(buf);
+    }
+    for (int k = -100; k <= 10000; ++k) {  // every hundredth of the oxygen level
+        char buf[32];
+        snprintf(buf, sizeof buf, "%.2f", k / 100.0);
+        checkDouble(buf);
+    }
+    std::uniform_int_distribution<int> length(1, 17), digit(0, 9), coin(0, 2);
+    for (int i = 0; i < 100000; ++i) {
+        std::string digits;
+        for (int n = length(rng); n > 0; --n) digits += (char)('0' + digit(rng));
+        const std::string sign = coin(rng) == 0 ? "-" : coin(rng) == 0 ? "+" : "";
+        checkInt(sign + digits);
+        std::uniform_int_distribution<size_t> at(0, digits.size());
+        digits.insert(at(rng), 1, '.');
+        checkDouble(sign + digits);
+    }
+    std::uniform_int_distribution<int> anyInt(INT_MIN, INT_MAX);
+    for (int i = 0; i < 100000; ++i) checkInt(std::to_string(anyInt(rng)));
+    for (const char *text : {"0", "-0", "+0", "-0.00", "5.", ".5", "-.5", "1e5", "1.5e-3", "0x10", "inf", "-inf", "nan",
+                             "1e999", "", "-", "+", ".", "1.2.3", "1x", " 7.5", "\t7", "7 ", "--1", "+-1", "2147483647",
+                             "2147483648", "-2147483648", "-2147483649", "999999999", "1000000000", "0000000001",
+                             "99999999999999999999", "000000000000000.5"}) {
+        checkDouble(text);
+        checkInt(text);
+    }
+    EXPECT_EQ(differ, 0);
+    // Indexes: the same variable however its index is written; one beyond
+    // the table ends the line.
+    for (const char *index : {"1", "+1", "01", "0000000001", " 1", "1x"}) {
+        v.cryo = 0;
+        Parse(M(("SAVEVAR00 " + std::string(index)).c_str(), "5,"));
+        EXPECT_EQ(v.cryo, 5) << index;
+    }
+    v.cryo = 0;
+    Parse(M("SAVEVAR00 1000", "5,") + M("1", "6,"));
+    EXPECT_EQ(v.cryo, 0);
 }
 
 TEST(SaveVarRegistry, Registrations) {
