@@ -5,21 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-LineBuilder::LineBuilder(char *buf, int size) : buf_(buf), size_(size), length_(0) {
-    if (size_ > 0) buf_[0] = '\0';
-}
-
-LineBuilder &LineBuilder::Text(const char *text, int length) {
-    const int room = size_ - 1 - length_;  // bytes still free before the terminator
-    if (room > 0 && length > 0) {
-        const int n = length < room ? length : room;
-        memcpy(buf_ + length_, text, (size_t)n);
-        buf_[length_ + n] = '\0';
-    }
-    if (length > 0) length_ += length;
-    return *this;
-}
-
 LineBuilder &LineBuilder::Int(int value) {
     char digits[12];
     int n = 0;

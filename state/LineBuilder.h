@@ -5,11 +5,25 @@
 // and Length() is the length the whole line would have.
 #pragma once
 
+#include <string.h>
+
 class LineBuilder {
 public:
-    LineBuilder(char *buf, int size);
+    LineBuilder(char *buf, int size) : buf_(buf), size_(size), length_(0) {
+        if (size_ > 0) buf_[0] = '\0';
+    }
 
-    LineBuilder &Text(const char *text, int length);
+    // Inline: most pieces are a few characters.
+    LineBuilder &Text(const char *text, int length) {
+        const int room = size_ - 1 - length_;  // bytes still free before the terminator
+        if (room > 0 && length > 0) {
+            const int n = length < room ? length : room;
+            memcpy(buf_ + length_, text, (size_t)n);
+            buf_[length_ + n] = '\0';
+        }
+        if (length > 0) length_ += length;
+        return *this;
+    }
     template <int N>
     LineBuilder &Text(const char (&literal)[N]) {
         return Text(literal, N - 1);
