@@ -8,7 +8,10 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+// Every blank lies at or below ' ': most characters are told at once.
+bool IsBlank(char c) {
+    return (unsigned char)c <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f');
+}
 
 // The integer of at most 5 characters from p, cut at a '-': leading blanks,
 // an optional '+' (a '-' ends the field), then decimal digits; no digits
