@@ -74,6 +74,7 @@ private:
 // (before, or after skipping the blanks of an empty text) is refused.
 bool Number(const char *p, size_t n, double *out) {
     if (n == 0) return false;
+    if (ReadShortDecimal(p, n, out)) return true;
     char *end = nullptr;
     double d = strtod(p, &end);
     if (end != p + n || !std::isfinite(d)) return false;
@@ -127,7 +128,8 @@ bool SplitAtColon(const Word &w, Word *before, Word *after) {
 
 // A number as saved: rounded to its printed digits first, so that a value
 // that prints as zero never comes out as "-0.000".
-std::string FixedDecimal(double x, int digits) {
+// Into out (64 bytes at least); the length written.
+size_t WriteFixedDecimal(double x, int digits, char *out) {
     static const double kScale[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     double scale = digits >= 0 && digits <= 9 ? kScale[digits] : pow(10.0, digits);
     double units = std::round(x * scale);
@@ -147,24 +149,101 @@ std::string FixedDecimal(double x, int digits) {
             n /= 10;
         } while (n != 0);
         if (r < 0) buf[--at] = '-';
-        return std::string(buf + at, sizeof buf - (size_t)at);
+        const size_t length = sizeof buf - (size_t)at;
+        memcpy(out, buf + at, length);
+        out[length] = '\0';
+        return length;
     }
+    const int n = snprintf(out, 64, "%.*f", digits, r);
+    return n < 0 ? 0 : n < 64 ? (size_t)n : 63;
+}
+
+std::string FixedDecimal(double x, int digits) {
     char buf[64];
-    snprintf(buf, sizeof buf, "%.*f", digits, r);
-    return buf;
+    const size_t n = WriteFixedDecimal(x, digits, buf);
+    return std::string(buf, n);
+}
+
+// Its digits N (below 10^15 < 2^53) and 10^k, k the digits after the point,
+// are exact doubles, and N / 10^k, one correctly rounded division, is the
+// double nearest the decimal value: what strtod gives for it.
+bool ReadShortDecimal(const char *p, size_t n, double *out) {
+    static const double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    bool negative = false;
+    if (i < n && (p[i] == '-' || p[i] == '+')) negative = p[i++] == '-';
+    const size_t first = i;
+    unsigned long long digits = 0;
+    int count = 0, after = -1;  // after: digits after the point, -1 before it
+    for (; i < n; ++i) {
+        const char c = p[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + (unsigned long long)(c - '0');
+            if (after >= 0) ++after;
+        } else if (c == '.' && after < 0 && i > first) {
+            after = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    const double v = (double)digits / kPow10[after < 0 ? 0 : after];
+    *out = negative ? -v : v;
+    return true;
 }
 
 namespace {
 
-std::string Fixed3(const VECTOR3 &v, int digits) {
-    return FixedDecimal(v.x, digits) + " " + FixedDecimal(v.y, digits) + " " + FixedDecimal(v.z, digits);
-}
+// A line's value text, built in place piece by piece: one buffer for all the
+// lines of a vessel.
+class ValueText {
+public:
+    ValueText() { text_.reserve(256); }
+    ValueText &Clear() {
+        text_.clear();
+        return *this;
+    }
+    ValueText &Add(const char *s, size_t n) {
+        text_.append(s, n);
+        return *this;
+    }
+    ValueText &Add(const char *s) { return Add(s, strlen(s)); }
+    ValueText &Add(const std::string &s) { return Add(s.data(), s.size()); }
+    ValueText &Fixed(double x, int digits) {
+        char buf[64];
+        return Add(buf, WriteFixedDecimal(x, digits, buf));
+    }
+    ValueText &Fixed3(const VECTOR3 &v, int digits) {
+        return Fixed(v.x, digits).Add(" ", 1).Fixed(v.y, digits).Add(" ", 1).Fixed(v.z, digits);
+    }
+    // As "%llu" / "%lld" write it.
+    ValueText &Whole(unsigned long long v) {
+        char buf[24];
+        int at = (int)sizeof buf;
+        do {
+            buf[--at] = (char)('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        return Add(buf + at, sizeof buf - (size_t)at);
+    }
+    ValueText &Whole(long long v) {
+        if (v < 0) Add("-", 1);
+        return Whole(v < 0 ? 0ull - (unsigned long long)v : (unsigned long long)v);
+    }
+    bool Empty() const { return text_.empty(); }
+    // Only zeros, points, blanks and signs: a value that prints as nothing.
+    bool AllZero() const {
+        for (char c : text_)
+            if (c != '0' && c != '.' && c != ' ' && c != '-') return false;
+        return true;
+    }
+    const char *Text() const { return text_.c_str(); }
 
-bool AllZero(const std::string &s) {
-    for (char c : s)
-        if (c != '0' && c != '.' && c != ' ' && c != '-') return false;
-    return true;
-}
+private:
+    std::string text_;
+};
 
 ScenarioStream *Stream(FILEHANDLE f) { return reinterpret_cast<ScenarioStream *>(f); }
 }  // namespace
@@ -521,35 +600,36 @@ bool IsStatusKey(const std::string &line) {
     return false;
 }
 
-void WriteStatusLines(const HostVesselData *v, FILEHANDLE scn);
+void WriteStatusLines(const HostVesselData *v, FILEHANDLE scn, ValueText &value);
 
 // A vessel kept as read: its lines in their order, the status lines replaced
 // by the modelled ones where the first of them stood (none for a frozen one).
 void WriteLinesAsRead(const HostVesselData *v, FILEHANDLE scn) {
+    ValueText value;
     bool placed = v->frozen;
     for (const std::string &l : v->linesAsRead) {
         if (!v->frozen && IsStatusKey(l)) {
-            if (!placed) WriteStatusLines(v, scn);
+            if (!placed) WriteStatusLines(v, scn, value);
             placed = true;
             continue;
         }
         oapiWriteScenario_string(scn, l.c_str(), nullptr);
     }
-    if (!placed) WriteStatusLines(v, scn);
+    if (!placed) WriteStatusLines(v, scn, value);
 }
 
-void WriteStatusLines(const HostVesselData *v, FILEHANDLE scn) {
+void WriteStatusLines(const HostVesselData *v, FILEHANDLE scn, ValueText &value) {
     if (v->landed) {
-        oapiWriteScenario_string(scn, "STATUS", (std::string("Landed ") + BodyName()).c_str());
-        oapiWriteScenario_string(scn, "POS", (FixedDecimal(v->lng / kDeg, 7) + " " + FixedDecimal(v->lat / kDeg, 7)).c_str());
-        oapiWriteScenario_string(scn, "HEADING", FixedDecimal(v->hdg / kDeg, 2).c_str());
+        oapiWriteScenario_string(scn, "STATUS", value.Clear().Add("Landed ").Add(BodyName()).Text());
+        oapiWriteScenario_string(scn, "POS", value.Clear().Fixed(v->lng / kDeg, 7).Add(" ", 1).Fixed(v->lat / kDeg, 7).Text());
+        oapiWriteScenario_string(scn, "HEADING", value.Clear().Fixed(v->hdg / kDeg, 2).Text());
     } else {
-        oapiWriteScenario_string(scn, "STATUS", (std::string("Orbiting ") + BodyName()).c_str());
-        oapiWriteScenario_string(scn, "RPOS", Fixed3(v->pos, 3).c_str());
-        oapiWriteScenario_string(scn, "RVEL", Fixed3(v->vel, 4).c_str());
-        oapiWriteScenario_string(scn, "AROT", Fixed3(Scale(MatrixToEuler(v->rot), 1 / kDeg), 3).c_str());
-        std::string vrot = Fixed3(Scale(v->vrot, 1 / kDeg), 4);
-        if (!AllZero(vrot)) oapiWriteScenario_string(scn, "VROT", vrot.c_str());
+        oapiWriteScenario_string(scn, "STATUS", value.Clear().Add("Orbiting ").Add(BodyName()).Text());
+        oapiWriteScenario_string(scn, "RPOS", value.Clear().Fixed3(v->pos, 3).Text());
+        oapiWriteScenario_string(scn, "RVEL", value.Clear().Fixed3(v->vel, 4).Text());
+        oapiWriteScenario_string(scn, "AROT", value.Clear().Fixed3(Scale(MatrixToEuler(v->rot), 1 / kDeg), 3).Text());
+        value.Clear().Fixed3(Scale(v->vrot, 1 / kDeg), 4);
+        if (!value.AllZero()) oapiWriteScenario_string(scn, "VROT", value.Text());
     }
 }
 
@@ -561,26 +641,37 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
         WriteLinesAsRead(v, scn);
         return;
     }
-    WriteStatusLines(v, scn);
+    ValueText value;
+    WriteStatusLines(v, scn, value);
     if (!v->propellants.empty()) {
-        std::string levels;
+        value.Clear();
         for (size_t i = 0; i < v->propellants.size(); ++i) {
             const PropellantRecord &p = v->propellants[i];
             double level = p.maxMass > 0 ? p.mass / p.maxMass : 0;
-            levels += (i ? " " : "") + std::to_string(i) + ":" + FixedDecimal(level, 6);
+            if (i) value.Add(" ", 1);
+            value.Whole((unsigned long long)i).Add(":", 1).Fixed(level, 6);
         }
-        oapiWriteScenario_string(scn, "PRPLEVEL", levels.c_str());
+        oapiWriteScenario_string(scn, "PRPLEVEL", value.Text());
     }
-    std::string dockinfo, ids;
+    value.Clear();
     for (size_t i = 0; i < v->docks.size(); ++i) {
         const DockRecord &d = v->docks[i];
         HostVesselData *m = d.mate ? RecordOf(U32ToHandle(d.mate)) : nullptr;
-        if (m) dockinfo += (dockinfo.empty() ? "" : " ") + std::to_string(i) + ":" + std::to_string(d.matePort) + "," + m->name;
-        if (d.idsEnabled) ids += (ids.empty() ? "" : " ") + std::to_string(i) + ":" + std::to_string(d.idsChannel) + " 100";
+        if (!m) continue;
+        if (!value.Empty()) value.Add(" ", 1);
+        value.Whole((unsigned long long)i).Add(":", 1).Whole((long long)d.matePort).Add(",", 1).Add(m->name);
     }
-    if (!dockinfo.empty()) oapiWriteScenario_string(scn, "DOCKINFO", dockinfo.c_str());
-    if (v->transponderEnabled) oapiWriteScenario_string(scn, "XPDR", std::to_string(v->transponderChannel).c_str());
-    if (!ids.empty()) oapiWriteScenario_string(scn, "IDS", ids.c_str());
+    if (!value.Empty()) oapiWriteScenario_string(scn, "DOCKINFO", value.Text());
+    if (v->transponderEnabled)
+        oapiWriteScenario_string(scn, "XPDR", value.Clear().Whole((unsigned long long)v->transponderChannel).Text());
+    value.Clear();
+    for (size_t i = 0; i < v->docks.size(); ++i) {
+        const DockRecord &d = v->docks[i];
+        if (!d.idsEnabled) continue;
+        if (!value.Empty()) value.Add(" ", 1);
+        value.Whole((unsigned long long)i).Add(":", 1).Whole((unsigned long long)d.idsChannel).Add(" 100", 4);
+    }
+    if (!value.Empty()) oapiWriteScenario_string(scn, "IDS", value.Text());
 }
 
 extern "C" {
@@ -588,6 +679,7 @@ extern "C" {
 OAPIFUNC void oapiWriteScenario_string(FILEHANDLE scn, const char *item, const char *string) {
     ScenarioStream *s = Stream(scn);
     if (!s || !s->writing || !item) return;
+    if (s->lines.capacity() == 0) s->lines.reserve(16);  // a vessel's block, mostly
     const size_t itemLength = strlen(item), stringLength = string ? strlen(string) : 0;
     s->lines.emplace_back();
     std::string &line = s->lines.back();

@@ -196,6 +196,11 @@ void SurfaceCoordinates(const VECTOR3 &pos, double *lng, double *lat);
 // x rounded to digits decimals (a save, load and save again gives the same
 // bytes) and written as "%.*f" writes it (Scenario.cpp).
 std::string FixedDecimal(double x, int digits);
+// The n characters at p as strtod reads them, when they are a short decimal
+// text: an optional sign, digits, an optional point and digits, at most 15
+// digits in all, nothing else (as the saved numbers are written). False for
+// any other text, which strtod is left to read (Scenario.cpp).
+bool ReadShortDecimal(const char *p, size_t n, double *out);
 
 // Scenario parts shared with VESSEL.
 void ApplyStatus2(HostVesselData *v, const VESSELSTATUS2 &vs);

@@ -630,4 +630,72 @@ TEST(SimScenario, SavedNumbersAsPrintfWritesThem) {
     EXPECT_EQ(differ, 0);
 }
 
+// The short decimal reader against strtod: a text it takes is the whole of
+// what strtod reads, to the same double bit for bit (the sign of a zero
+// included). Over the numbers the standard lines hold as they are written
+// ("%.*f" of the ranges above), over digit strings of every length up to 15
+// with the point anywhere (values near halfway between two doubles among
+// them), and texts of other forms, which it leaves to strtod.
+bool SameAsStrtod(const std::string &text, bool *taken) {
+    double got = 0;
+    *taken = sim::ReadShortDecimal(text.data(), text.size(), &got);
+    if (!*taken) return true;
+    char *end = nullptr;
+    const double want = strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && memcmp(&want, &got, sizeof got) == 0;
+}
+
+TEST(SimScenario, ShortDecimalsReadAsStrtodReadsThem) {
+    std::mt19937_64 rng(18);
+    int differ = 0, shown = 0;
+    auto check = [&](const std::string &text, bool mustTake) {
+        bool taken = false;
+        bool same = SameAsStrtod(text, &taken);
+        if (same && (taken || !mustTake)) return;
+        ++differ;
+        if (shown++ < 5) ADD_FAILURE() << "\"" << text << "\": " << (taken ? "another value" : "not taken");
+    };
+    struct Range {
+        int digits;
+        double limit;
+    } ranges[] = {{7, 360.0}, {2, 360.0}, {3, 1e9}, {4, 1e5}, {3, 180.0}, {4, 1e3}, {6, 1.0}, {2, 100.0}};
+    for (const Range &r : ranges) {
+        std::uniform_real_distribution<double> any(-r.limit, r.limit);
+        for (int i = 0; i < 20000; ++i) {
+            char buf[64];
+            snprintf(buf, sizeof buf, "%.*f", r.digits, any(rng));
+            check(buf, true);
+        }
+    }
+    std::uniform_int_distribution<int> length(1, 15), digit(0, 9), coin(0, 2);
+    for (int i = 0; i < 200000; ++i) {
+        std::string digits;
+        for (int n = length(rng); n > 0; --n) digits += (char)('0' + digit(rng));
+        std::uniform_int_distribution<size_t> at(1, digits.size());
+        digits.insert(at(rng), 1, '.');
+        if (digits.back() == '.' && coin(rng) == 0) digits.pop_back();
+        check((coin(rng) == 0 ? "-" : coin(rng) == 0 ? "+" : "") + digits, true);
+        // Sixteen digits and more are strtod's.
+        check(digits + "7", false);
+    }
+    EXPECT_EQ(differ, 0);
+
+    struct Case {
+        const char *text;
+        bool taken;
+    } cases[] = {
+        {"0", true},    {"-0", true},   {"+0.0", true},   {"5.", true},    {"-0.00", true},
+        {"999999999999999", true},      {"0.00000000000001", true},        {"123456789012345.", true},
+        {"00000000000000.5", true},     {"9999999999999999", false},       {"0.000000000000001", false},
+        {".5", false},  {"-.5", false}, {"1e5", false},   {"0x10", false}, {"inf", false},
+        {"nan", false}, {"", false},    {"-", false},     {"+", false},    {"1.2.3", false},
+        {"1,5", false}, {" 1", false},  {"1 ", false},    {"--1", false},  {"1-", false},
+    };
+    for (const Case &c : cases) {
+        bool taken = false;
+        EXPECT_TRUE(SameAsStrtod(c.text, &taken)) << c.text;
+        EXPECT_EQ(c.taken, taken) << c.text;
+    }
+}
+
 }  // namespace
