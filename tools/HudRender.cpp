@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "sim/Cp1252.h"
 #include "sim/World.h"
@@ -52,11 +53,25 @@ std::string Num(double v) {
     return buf;
 }
 
-// Appended without a text of its own: a picture has some thousand numbers.
+// Appended without a text of its own. A frame's numbers (its texts' rows)
+// come back frame after frame: each is formatted once and kept, by its bits,
+// in a small table of the last ones seen.
 void AppendNum(std::string &out, double v) {
-    char buf[32];
-    const int n = snprintf(buf, sizeof buf, "%.1f", v);
-    if (n > 0) out.append(buf, (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1);
+    struct Kept {
+        uint64_t bits = 0;
+        int n = -1;  // -1: empty
+        char text[32];
+    };
+    thread_local Kept kept[32];
+    uint64_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    Kept &k = kept[(bits ^ (bits >> 29) ^ (bits >> 47)) % 32];
+    if (k.n < 0 || k.bits != bits) {
+        const int n = snprintf(k.text, sizeof k.text, "%.1f", v);
+        k.n = n < 0 ? 0 : (size_t)n < sizeof k.text ? n : (int)sizeof k.text - 1;
+        k.bits = bits;
+    }
+    out.append(k.text, (size_t)k.n);
 }
 
 void AppendInt(std::string &out, int v) {
@@ -137,22 +152,37 @@ std::string HudFrameSvg(const std::vector<sim::HudText> &frame, int width, int h
     const int scale = lineHeight > 0 && lineHeight < 10 ? (10 + lineHeight - 1) / lineHeight : 1;
     const double ascent = fontSize * 0.8;    // top of the text to its baseline
     const double advance = fontSize * 0.6;   // width of a monospace character
+    // What comes before and after the caption depends on the size alone:
+    // made once for the size of the last picture.
+    struct Head {
+        int width = -1, height = -1;
+        std::string before, after;
+    };
+    thread_local Head head;
+    if (head.width != width || head.height != height) {
+        head.width = width;
+        head.height = height;
+        head.before = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        head.before += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width * scale) +
+                       "\" height=\"" + std::to_string(height * scale) + "\" viewBox=\"0 0 " + std::to_string(width) +
+                       " " + std::to_string(height) + "\" xml:space=\"preserve\">\n";
+        head.before += "<title>";
+        head.after = "</title>\n";
+        // The camera view behind the HUD: a dark sky over a dark grey ground.
+        head.after += "<defs><linearGradient id=\"view\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
+                      "<stop offset=\"0\" stop-color=\"#05070a\"/><stop offset=\"0.62\" stop-color=\"#0b0e13\"/>"
+                      "<stop offset=\"0.63\" stop-color=\"#1b1c1e\"/><stop offset=\"1\" stop-color=\"#2a2a2c\"/>"
+                      "</linearGradient></defs>\n";
+        head.after += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(width) + "\" height=\"" +
+                      std::to_string(height) + "\" fill=\"url(#view)\"/>\n";
+        head.after += "<g font-family=\"DejaVu Sans Mono, Liberation Mono, Courier New, monospace\" font-size=\"" +
+                      Num(fontSize) + "\" style=\"white-space:pre\">\n";
+    }
     std::string s;
-    s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width * scale) + "\" height=\"" +
-         std::to_string(height * scale) + "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
-         "\" xml:space=\"preserve\">\n";
-    s += "<title>" + Cp1252ToXmlText(caption) + "</title>\n";
-    // The camera view behind the HUD: a dark sky over a dark grey ground.
-    s += "<defs><linearGradient id=\"view\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
-         "<stop offset=\"0\" stop-color=\"#05070a\"/><stop offset=\"0.62\" stop-color=\"#0b0e13\"/>"
-         "<stop offset=\"0.63\" stop-color=\"#1b1c1e\"/><stop offset=\"1\" stop-color=\"#2a2a2c\"/>"
-         "</linearGradient></defs>\n";
-    s += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-         "\" fill=\"url(#view)\"/>\n";
-    s += "<g font-family=\"DejaVu Sans Mono, Liberation Mono, Courier New, monospace\" font-size=\"" +
-         Num(fontSize) + "\" style=\"white-space:pre\">\n";
-    s.reserve(s.size() + 160 * frame.size() + 16);
+    s.reserve(head.before.size() + caption.size() + head.after.size() + 160 * frame.size() + 16);
+    s += head.before;
+    AppendXmlText(s, caption);
+    s += head.after;
     const double textHeight = fontSize * 1.15;
     for (const sim::HudText &t : frame) {
         const char *align = HudAlignName(t.align);
