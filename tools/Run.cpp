@@ -16,6 +16,7 @@
 #define isatty _isatty
 #define fileno _fileno
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -71,14 +72,36 @@ bool Run::WriteFailed(const std::string &file, const std::string &what) {
     return false;
 }
 
-// A whole file written and closed; errors of every step count.
+// A whole file written and closed; errors of every step count (errno says
+// why). Where the system allows, one open, write and close: a run writes
+// thousands of pictures.
 static bool WriteWholeFile(const std::string &path, const std::string &data) {
+#if defined(_WIN32)
     FILE *f = OpenUtf8(path, "wb");
     if (!f) return false;
     errno = 0;
     bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
     ok = fflush(f) == 0 && ok;
     return fclose(f) == 0 && ok;
+#else
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    errno = 0;
+    bool ok = true;
+    for (size_t done = 0; ok && done < data.size();) {
+        const ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n > 0)
+            done += (size_t)n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            ok = false;  // errno says why; 0 bytes written (a full disk) says nothing
+    }
+    const int writeErrno = errno;
+    ok = close(fd) == 0 && ok;
+    if (!ok && writeErrno) errno = writeErrno;
+    return ok;
+#endif
 }
 
 void Run::Fail(const TimelineEvent &e, const std::string &what) {
@@ -334,7 +357,10 @@ bool Run::WriteFrame(double t) {
     snprintf(caption, sizeof caption, " at %.2f s", t);
     std::string svg = HudFrameSvg(frame, opt_.hudWidth, opt_.hudHeight, rec->name + caption);
     const int width = HudFrameNameWidth(opt_.until);
-    std::string path = TextOf(PathOf(hudDir) / HudFrameFileName(t, width, "svg"));
+    // The folder's part of the pictures' paths, as the path library joins a
+    // name to it, made once.
+    if (hudDirPrefix_.empty()) hudDirPrefix_ = TextOf(PathOf(hudDir) / "");
+    std::string path = hudDirPrefix_ + HudFrameFileName(t, width, "svg");
     if (!WriteWholeFile(path, svg)) return WriteFailed(path, "the HUD picture");
     if (opt_.hudFormat != "svg") {
         std::string png = TextOf(PathOf(hudDir) / HudFrameFileName(t, width, "png"));

@@ -130,6 +130,7 @@ private:
     bool hudWanted_ = false;                       // a hud event in this step: its lines printed at the end
     long long lastSvg_ = -1, lastTelemetry_ = -1;  // simulated seconds written
     long long lastReport_ = -1;
+    std::string hudDirPrefix_;                     // hudDir as the start of a path in it, "" not made yet
     bool wroteFrame_ = false;                      // lastFrame_ holds the last picture written
     std::string lastFrameVessel_;
     std::vector<sim::HudText> lastFrame_;
