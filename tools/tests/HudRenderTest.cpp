@@ -107,6 +107,37 @@ TEST(ToolsHudRender, SvgPlacesTextsLikeTheHud) {
     EXPECT_EQ(svg.rfind("</svg>\n"), svg.size() - 7);
 }
 
+TEST(ToolsHudRender, EachPictureShowsItsOwnRowsAndSize) {
+    // Rows and sizes come back from picture to picture and are kept between
+    // them: pictures of many rows, of other rows, and of other sizes, drawn
+    // by turns, each show their own. 1024 x 600: baseline = y + 8 px; 1024 x
+    // 1200: a 20 px font, baseline = y + 16 px.
+    auto rows = [](int first, int count) {
+        std::vector<sim::HudText> frame;
+        for (int i = 0; i < count; ++i) frame.push_back(Text(5, first + 3 * i, 0, 0x008000, "r"));
+        return frame;
+    };
+    struct Case {
+        int first, count, height, baseline;
+        const char *size;
+    };
+    const Case cases[] = {{0, 200, 600, 8, "font-size=\"10.0\""},   {1000, 50, 600, 8, "font-size=\"10.0\""},
+                          {0, 200, 1200, 16, "font-size=\"20.0\""}, {0, 200, 600, 8, "font-size=\"10.0\""},
+                          {-40, 20, 600, 8, "font-size=\"10.0\""}};
+    for (int round = 0; round < 2; ++round) {
+        for (const Case &c : cases) {
+            const std::string svg = HudFrameSvg(rows(c.first, c.count), 1024, c.height, "K");
+            EXPECT_NE(svg.find("height=\"" + std::to_string(c.height) + "\""), std::string::npos);
+            EXPECT_NE(svg.find(c.size), std::string::npos);
+            EXPECT_EQ(Count(svg, "<text "), (size_t)c.count);
+            for (int i = 0; i < c.count; ++i) {
+                const std::string y = "y=\"" + std::to_string(c.first + 3 * i + c.baseline) + ".0\"";
+                EXPECT_NE(svg.find("<text x=\"5\" " + y + " "), std::string::npos) << c.first << " row " << i;
+            }
+        }
+    }
+}
+
 TEST(ToolsHudRender, OpaqueTextSitsOnItsBackground) {
     // The destroyed banner: 27 blanks, "DESTROYED !!!!", 32 blanks = 73
     // characters, centred at x 512 of a 1024 x 600 HUD. A monospace character
