@@ -18,6 +18,11 @@ std::string MakeTempRoot(const std::string &tag);
 bool ResetTestWorld(double dt = 0.05, uint64_t seed = 1, const std::string &body = "Moon",
                     int flightModel = 1);
 
+// Ends the world as the next ResetWorld would: every vessel deleted (their
+// ovcExit runs, nothing is printed), so that what they leave behind can be
+// cleared before the next world starts.
+void EndWorld();
+
 // Writes a file (creating folders) under the current root: "Config/X.cfg".
 bool WriteRootFile(const std::string &relPath, const std::string &content);
 

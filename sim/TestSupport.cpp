@@ -65,6 +65,8 @@ bool ResetTestWorld(double dt, uint64_t seed, const std::string &body, int fligh
     return ResetWorld(o);
 }
 
+void EndWorld() { DeleteAllVessels(); }
+
 bool WriteRootFile(const std::string &relPath, const std::string &content) {
     namespace fs = std::filesystem;
     fs::path p(relPath);

@@ -34,7 +34,7 @@ void FlushPendingDeletes() {
         }
         w.currentVessel.pop_back();
         --w.callbackDepth;
-        if (v->serial < w.bySerial.size()) w.bySerial[v->serial] = nullptr;
+        if (v->serial - w.firstSerial < w.bySerial.size()) w.bySerial[v->serial - w.firstSerial] = nullptr;
         delete v;
     }
 }
@@ -114,8 +114,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
     v->className = className;
     v->flightModel = w.options.flightModel;
     v->world = &w;
-    if (w.bySerial.size() <= v->serial) w.bySerial.resize(v->serial + 1, nullptr);
-    w.bySerial[v->serial] = v;
+    SerialSlot(w, v->serial) = v;
     w.vessels.push_back(v);
     PlaceLanded(v, 0, 0, 0);
 
@@ -145,7 +144,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
         if (!iface) {
             v->alive = false;
             w.vessels.pop_back();
-            w.bySerial[v->serial] = nullptr;
+            SerialSlot(w, v->serial) = nullptr;
             delete v;
             w.lastError = "the module of class " + className + " created no vessel";
             return nullptr;

@@ -9,7 +9,7 @@
 
 namespace sim {
 
-bool ResetWorld(const WorldOptions &options) {
+void DeleteAllVessels() {
     WorldState &w = W();
     // Vessels leave in creation order, each with its ovcExit; the old world's
     // end is not part of the new world's transcript.
@@ -19,12 +19,17 @@ bool ResetWorld(const WorldOptions &options) {
     FlushPendingDeletes();
     HoldTranscript(wasHolding);
     TakeHeldTranscript();
+}
+
+bool ResetWorld(const WorldOptions &options) {
+    WorldState &w = W();
+    DeleteAllVessels();
     if (w.canvas) platform::ReleaseCanvas(w.canvas);
     uint32_t nextSerial = w.nextSerial;  // handles are never reused within the process
     *g_world = WorldState();
     w.nextSerial = nextSerial;
+    w.firstSerial = nextSerial;  // the table holds this world's vessels only
     w.options = options;
-    w.bySerial.assign(nextSerial, nullptr);
     if (!(options.dt > 0) || !std::isfinite(options.dt)) {
         w.lastError = "the step length must be a positive number of seconds";
         w.options.dt = 0.05;

@@ -62,7 +62,8 @@ struct WorldState {
 
     // Vessels: live ones in creation order, and every record by serial.
     std::vector<HostVesselData *> vessels;
-    std::vector<HostVesselData *> bySerial;  // index = serial; null once freed
+    std::vector<HostVesselData *> bySerial;  // index = serial - firstSerial; null once freed
+    uint32_t firstSerial = 1;                // the first serial of this world
     std::vector<HostVesselData *> pendingFree;
     uint32_t nextSerial = 1;
     uint32_t focus = 0;
@@ -137,11 +138,17 @@ void FlushPendingDeletes();
 inline HostVesselData *RecordOf(OBJHANDLE h) {
     const WorldState *w = g_world;
     if (!w) return nullptr;
-    // Wraps for values below; serials start at 1, so bySerial[0] stays null.
-    uint32_t serial = HandleToU32(h) - 0x10000u;
-    if (serial >= w->bySerial.size()) return nullptr;
-    HostVesselData *v = w->bySerial[serial];
+    // Wraps for values below this world's first serial (serial 0 among them).
+    uint32_t index = HandleToU32(h) - 0x10000u - w->firstSerial;
+    if (index >= w->bySerial.size()) return nullptr;
+    HostVesselData *v = w->bySerial[index];
     return (v && v->alive) ? v : nullptr;
+}
+// The slot of a serial of this world in bySerial (grown to hold it).
+inline HostVesselData *&SerialSlot(WorldState &w, uint32_t serial) {
+    uint32_t index = serial - w.firstSerial;
+    if (w.bySerial.size() <= index) w.bySerial.resize(index + 1, nullptr);
+    return w.bySerial[index];
 }
 inline OBJHANDLE HandleOf(const HostVesselData *v) { return v ? U32ToHandle(v->handle) : nullptr; }
 HostVesselData *RecordByName(const std::string &name);
@@ -228,5 +235,8 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
                                    const VESSELSTATUS2 *status, const std::vector<std::string> *lines,
                                    bool postCreate, bool asPlainIfUnknown);
 bool DeleteVesselRecord(HostVesselData *v, uint32_t alternativeFocus);
+// Every vessel deleted in creation order, their ovcExit run, nothing printed
+// (a new world's start, EndWorld).
+void DeleteAllVessels();
 
 }  // namespace sim
