@@ -1,5 +1,6 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 extern "C" VESSEL *ovcInit(OBJHANDLE hvessel, int flightmodel);
 extern "C" void ovcExit(VESSEL *vessel);
@@ -142,12 +144,73 @@ bool FileExists(const std::string &relPath) {
     return std::filesystem::exists(std::filesystem::path(Root()) / relPath, ec);
 }
 
+namespace {
+
+bool g_checkStart = false;
+
+// Every file under the root (path under it, '/' between folders) with its
+// bytes, and every folder (its path and '/'), in name order.
+std::vector<std::pair<std::string, std::string>> RootTree() {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> tree;
+    if (Root().empty()) return tree;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(Root(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string rel = it->path().lexically_relative(Root()).generic_string();
+        if (it->is_directory(ec) && !it->is_symlink(ec)) {
+            tree.emplace_back(rel + "/", "");
+        } else {
+            std::ifstream f(it->path(), std::ios::binary);
+            tree.emplace_back(rel, std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
+        }
+    }
+    FUZZ_CHECK(!ec);
+    std::sort(tree.begin(), tree.end());
+    return tree;
+}
+
+// The clean world StartWorld must have made.
+void CheckCleanStart(const std::vector<std::pair<std::string, std::string>> &files) {
+    FUZZ_CHECK(sim::Vessels().empty());
+    FUZZ_CHECK(sim::SimTime() == 0);
+    static const ActionAreaBlock zero = {};
+    FUZZ_CHECK(memcmp(&g_block, &zero, sizeof zero) == 0);
+    std::vector<std::pair<std::string, std::string>> want;
+    for (const auto &f : files) {
+        want.push_back(f);
+        for (size_t slash = f.first.find('/'); slash != std::string::npos; slash = f.first.find('/', slash + 1))
+            want.emplace_back(f.first.substr(0, slash + 1), "");
+    }
+    std::sort(want.begin(), want.end());
+    want.erase(std::unique(want.begin(), want.end()), want.end());
+    std::vector<std::pair<std::string, std::string>> got = RootTree();
+    if (got != want) {
+        for (const auto &f : got) fprintf(stderr, "in the root: %s (%zu bytes)\n", f.first.c_str(), f.second.size());
+        Fail(__FILE__, __LINE__, "the root does not hold exactly the add-on's files");
+    }
+}
+
+}  // namespace
+
+void SetCheckStart(bool on) { g_checkStart = on; }
+
+std::string WorldDigest() {
+    std::string d = "time " + std::to_string(sim::SimTime()) + "\n";
+    for (OBJHANDLE h : sim::Vessels()) {
+        d += "vessel " + std::string(sim::Interface(h)->GetName()) + " " + sim::Interface(h)->GetClassName() + "\n";
+        for (const std::string &l : sim::SaveVesselLines(h)) d += "  " + l + "\n";
+    }
+    for (const auto &f : RootTree()) d += "file " + f.first + " " + f.second + "\n";
+    return d;
+}
+
 void StartWorld(AddonVersion version) {
     static bool registered = false;
-    ResetBlock();
-    // Nothing of the last input survives in the root.
+    // The root holds the add-on's files and nothing else of the last input.
+    const char *versionText = version == VERSION_OLD ? "1.5" : version == VERSION_CURRENT ? "2.0" : nullptr;
     testworld::WorldSetup s;
     s.reuseRoot = true;
+    s.rootFiles = testworld::CrewAddonFiles(versionText, "readme.txt");
     s.loadPlugins = false;
     s.quiet = true;
     s.shelterClass = SHELTER_CLASS;
@@ -156,14 +219,15 @@ void StartWorld(AddonVersion version) {
     s.crewVesselClass = true;
     std::string why;
     if (!testworld::StartShelterWorld(s, &why)) Fail(__FILE__, __LINE__, why.c_str());
+    // Once the last input's vessels are gone: what they wrote as they left is
+    // cleared too.
+    ResetBlock();
     if (RootPath().empty()) RootPath() = std::filesystem::absolute(".").string();
     if (!registered) {
         sim::RegisterNativeModule("Zemo.dll", {{ZEMO_ACTION_EXPORT, (void *)&GetBlock}});
         registered = true;
     }
-    const char *versionText = version == VERSION_OLD ? "1.5" : version == VERSION_CURRENT ? "2.0" : nullptr;
-    bool ok = testworld::InstallCrewAddon(versionText) && WriteFile("Config/ZEMOIdConfig/readme.txt", "");
-    if (!ok) Fail(__FILE__, __LINE__, "cannot write the add-on's files");
+    if (g_checkStart) CheckCleanStart(s.rootFiles);
 }
 
 ShuttlePB *CreateShelter(const std::string &name, const std::vector<std::string> &lines) {

@@ -89,6 +89,16 @@ const std::string &Root();
 bool WriteFile(const std::string &relPath, const std::string &content);
 bool FileExists(const std::string &relPath);
 
+// For the replay driver's order check: while on, StartWorld also proves that
+// the world it made is the clean one (no vessel, time 0, the action-area
+// block all zero, the root holding exactly the add-on's files) and fails
+// when it is not.
+void SetCheckStart(bool on);
+// What an input left behind, for comparing two runs of it: every vessel
+// (name, class, saved lines) in order, the time, and every file under the
+// root with its bytes.
+std::string WorldDigest();
+
 // A shelter through the host's whole life cycle, its scenario block given
 // (clbkLoadStateEx only when the block is not empty). Flying 100 km up, as
 // the walkers below are placed around it.

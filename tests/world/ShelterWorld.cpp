@@ -1,7 +1,13 @@
 #include "tests/world/ShelterWorld.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 
 namespace testworld {
 
@@ -27,15 +33,114 @@ namespace {
 VESSEL *InitCrewVessel(OBJHANDLE h, int fm) { return refuseCrewVessels ? nullptr : new CrewVesselDouble(h, fm); }
 void ExitCrewVessel(VESSEL *v) { delete v; }
 
-// The root for the next world: a fresh one, or the process's one emptied.
-std::string NextRoot(const WorldSetup &s) {
+bool SameBytes(const std::string &file, const std::string &bytes) {
+    FILE *f = fopen(file.c_str(), "rb");
+    if (!f) return false;
+    std::string got(bytes.size() + 1, '\0');  // one more: a longer file differs
+    size_t n = fread(&got[0], 1, got.size(), f);
+    fclose(f);
+    return n == bytes.size() && got.compare(0, n, bytes) == 0;
+}
+
+// Writes the files under root that are not among `intact`; false with the
+// reason when one cannot be written.
+bool WriteRootFiles(const std::string &root, const std::vector<std::pair<std::string, std::string>> &files,
+                    const std::set<std::string> &intact, std::string *why) {
+    namespace fs = std::filesystem;
+    for (const auto &f : files) {
+        if (intact.count(f.first)) continue;
+        fs::path p = fs::path(root) / f.first;
+        std::error_code ec;
+        fs::create_directories(p.parent_path(), ec);
+        FILE *out = fopen(p.string().c_str(), "wb");
+        bool ok = out && fwrite(f.second.data(), 1, f.second.size(), out) == f.second.size();
+        if (out && fclose(out) != 0) ok = false;
+        if (!ok) {
+            *why = "cannot write " + p.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+// What of folder (rel: its path under the root, "" for the root) is not one
+// of the wanted files with the same bytes or one of their folders goes into
+// stale; the wanted files found intact into intact. Links are not followed.
+// false when a folder cannot be read.
+bool FindStale(const std::string &folder, const std::string &rel,
+               const std::map<std::string, const std::string *> &wanted, const std::set<std::string> &folders,
+               std::set<std::string> *intact, std::vector<std::string> *stale) {
+    DIR *d = opendir(folder.c_str());
+    if (!d) return false;
+    bool ok = true;
+    while (ok) {
+        const struct dirent *e = readdir(d);
+        if (!e) break;
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        std::string name = rel.empty() ? std::string(e->d_name) : rel + "/" + e->d_name;
+        std::string full = folder + "/" + e->d_name;
+        bool isFolder = e->d_type == DT_DIR, isFile = e->d_type == DT_REG;
+        if (e->d_type == DT_UNKNOWN) {  // a file system that does not say: ask
+            struct stat st;
+            if (lstat(full.c_str(), &st) != 0) {
+                ok = false;
+                break;
+            }
+            isFolder = S_ISDIR(st.st_mode);
+            isFile = S_ISREG(st.st_mode);
+        }
+        if (isFolder && folders.count(name)) {
+            ok = FindStale(full, name, wanted, folders, intact, stale);
+            continue;
+        }
+        auto w = wanted.find(name);
+        if (isFile && w != wanted.end() && SameBytes(full, *w->second)) {
+            intact->insert(name);
+            continue;
+        }
+        stale->push_back(full);
+    }
+    closedir(d);
+    return ok;
+}
+
+// The process's one root brought back to holding exactly `files`: whatever
+// else is in it is removed, and a file is written again only when it is
+// missing or its bytes differ.
+bool ReuseRoot(const std::string &root, const std::vector<std::pair<std::string, std::string>> &files,
+               std::string *why) {
+    std::map<std::string, const std::string *> wanted;  // path under the root -> bytes
+    std::set<std::string> folders;                       // their folders
+    for (const auto &f : files) {
+        wanted[f.first] = &f.second;
+        for (size_t slash = f.first.find('/'); slash != std::string::npos; slash = f.first.find('/', slash + 1))
+            folders.insert(f.first.substr(0, slash));
+    }
+    std::set<std::string> intact;
+    std::vector<std::string> stale;
+    std::error_code ec;
+    bool listed = FindStale(root, "", wanted, folders, &intact, &stale);
+    for (const std::string &p : stale) {
+        if (ec) break;
+        std::filesystem::remove_all(p, ec);
+    }
+    if (!listed || ec) {
+        *why = "cannot clear the root " + root + (ec ? ": " + ec.message() : std::string());
+        return false;
+    }
+    return WriteRootFiles(root, files, intact, why);
+}
+
+// The root for the next world: a fresh one, or the process's one cleared
+// once the last world's vessels are gone (what they write as they leave is
+// cleared with the rest).
+std::string NextRoot(const WorldSetup &s, std::string *why) {
     namespace fs = std::filesystem;
     if (!s.reuseRoot) return sim::MakeTempRoot("test");
     static std::string root;
     if (root.empty()) root = fs::absolute(sim::MakeTempRoot("test")).string();
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator(root, ec)) fs::remove_all(entry.path(), ec);
-    return root;
+    sim::EndWorld();
+    return ReuseRoot(root, s.rootFiles, why) ? root : std::string();
 }
 
 }  // namespace
@@ -43,7 +148,8 @@ std::string NextRoot(const WorldSetup &s) {
 bool StartShelterWorld(const WorldSetup &s, std::string *why) {
     namespace fs = std::filesystem;
     sim::WorldOptions o;
-    o.root = NextRoot(s);
+    o.root = NextRoot(s, why);
+    if (o.root.empty()) return false;
     o.dt = s.dt;
     o.seed = s.seed;
     o.body = s.body;
@@ -58,6 +164,7 @@ bool StartShelterWorld(const WorldSetup &s, std::string *why) {
         }
         for (const char *f : {"Config/ZEmotmp.cfg", "Config/ZEmotmpT.cfg"}) fs::remove(fs::path(o.root) / f, ec);
     }
+    if (!s.reuseRoot && !WriteRootFiles(o.root, s.rootFiles, {}, why)) return false;
     if (!sim::ResetWorld(o)) {
         *why = sim::LastError();
         return false;
@@ -79,10 +186,16 @@ bool StartShelterWorld(const WorldSetup &s, std::string *why) {
     return true;
 }
 
+std::vector<std::pair<std::string, std::string>> CrewAddonFiles(const char *version, const char *idConfigFile) {
+    std::vector<std::pair<std::string, std::string>> files = {{"Modules/ZEmo.dll", "stand-in\n"}};
+    if (version) files.emplace_back("Meshes/ZEmo/ver.dtf", std::string(version) + "\n");
+    if (idConfigFile) files.emplace_back(std::string("Config/ZEMOIdConfig/") + idConfigFile, "");
+    return files;
+}
+
 bool InstallCrewAddon(const char *version, const char *idConfigFile) {
-    bool ok = sim::WriteRootFile("Modules/ZEmo.dll", "stand-in\n");
-    if (version) ok = ok && sim::WriteRootFile("Meshes/ZEmo/ver.dtf", std::string(version) + "\n");
-    if (idConfigFile) ok = ok && sim::WriteRootFile(std::string("Config/ZEMOIdConfig/") + idConfigFile, "");
+    bool ok = true;
+    for (const auto &f : CrewAddonFiles(version, idConfigFile)) ok = ok && sim::WriteRootFile(f.first, f.second);
     return ok;
 }
 

@@ -43,9 +43,15 @@ struct WorldSetup {
     // A built root copied into the fresh one first ("" none), without the
     // transfer files earlier runs in it may have left.
     std::string builtRoot;
-    // One root for the process, emptied at each start, instead of a fresh
-    // root each time (a fuzz target starts a world for every input).
+    // One root for the process instead of a fresh root each time (a fuzz
+    // target starts a world for every input): at each start the last world's
+    // vessels are deleted first, then everything in the root that is not one
+    // of rootFiles with the same bytes is removed, and only the missing or
+    // changed ones of rootFiles are written again.
     bool reuseRoot = false;
+    // Files the root holds when the world starts (path under the root with
+    // '/' between folders, bytes), written before the world starts.
+    std::vector<std::pair<std::string, std::string>> rootFiles;
     std::string shelterClass;   // class of the shelter's module ("" none)
     std::string shelterModule;  // the name it is registered under
     bool coverClasses = false;  // the two cover classes and "Plain"
@@ -59,6 +65,9 @@ bool StartShelterWorld(const WorldSetup &setup, std::string *why);
 // installed), its version file with `version` (null: none) and, when
 // idConfigFile is given, that file in its crew configuration folder.
 bool InstallCrewAddon(const char *version = nullptr, const char *idConfigFile = nullptr);
+// The same files (path under the root, bytes), for WorldSetup::rootFiles.
+std::vector<std::pair<std::string, std::string>> CrewAddonFiles(const char *version = nullptr,
+                                                                const char *idConfigFile = nullptr);
 
 // The add-on's walking crew vessel as far as the shelter sees it: its own
 // child-side point, to which a test adds the "Z-Em" point. Like the add-on's
