@@ -389,11 +389,13 @@ ShelterState Run::ShelterOf(OBJHANDLE vessel) {
     if (!rec) {
         st = ShelterStateFromLines(lines);
     } else {
-        // The same lines say the same: read again only when they changed.
+        // The same lines say the same: read again only when they changed,
+        // and then only the lines that changed are read whole.
         Kept &k = KeptOf(rec);
-        if (!k.read || lines != k.lines) {
-            k.state = ShelterStateFromLines(lines);
-            k.lines.swap(lines);
+        bool same = k.read && k.memo.lines.size() == lines.size();
+        for (size_t i = 0; same && i < lines.size(); ++i) same = k.memo.lines[i].text == lines[i];
+        if (!same) {
+            k.state = ShelterStateFromLines(lines, &k.memo);
             k.read = true;
         }
         st = k.state;

@@ -144,9 +144,9 @@ private:
     struct Kept {
         signed char shelter = -1;           // IsShelter of its class: 1, 0, -1 not looked yet
         double vsBefore = 0, vsNow = 0;     // m/s, vertical speed at the end of the step before and of this one
-        std::vector<std::string> lines;     // its saved lines when last read
+        ShelterLineMemo memo;               // its saved lines when last read
         ShelterState state;                 // what they say (ShelterStateFromLines)
-        bool read = false;                  // lines and state are set
+        bool read = false;                  // memo and state are set
     };
     std::vector<Kept> kept_;  // index: serial
     Kept &KeptOf(const HostVesselData *rec);

@@ -37,7 +37,48 @@ std::string Fixed(double v, int decimals) {
 
 }  // namespace
 
-ShelterState ShelterStateFromLines(const std::vector<std::string> &lines) {
+namespace {
+
+// What one line says of the crew; read alone, without the lines around it.
+ShelterLineMemo::Line ReadCrewOf(const std::string &raw) {
+    ShelterLineMemo::Line out;
+    out.text = raw;
+    size_t b = raw.find_first_not_of(" \t");
+    if (b == std::string::npos) {
+        out.kind = ShelterLineMemo::BLANK;
+        return out;
+    }
+    std::vector<char> line(raw.begin() + (long)b, raw.end());
+    line.push_back('\0');
+    char word[CREW_LINE_WORD_CHARS + 1];
+    if (!IsExactCrewLine(line.data()) || !CrewLineWord(line.data(), word)) {
+        out.kind = ShelterLineMemo::OTHER;
+        return out;
+    }
+    if (!word[0]) {
+        out.kind = ShelterLineMemo::BLANK;
+        return out;
+    }
+    CrewLineFields f;
+    ReadCrewFields(word, &f);
+    if (f.dashes < 4) {
+        out.kind = ShelterLineMemo::ABOARD;  // counted aboard, no record of the right form
+        return out;
+    }
+    out.kind = ShelterLineMemo::PERSON;
+    out.person.code = f.code;
+    out.person.name = f.name;
+    out.person.age = f.age;
+    out.person.pulse = f.pulse;
+    out.person.weight = f.weight;
+    return out;
+}
+
+}  // namespace
+
+ShelterState ShelterStateFromLines(const std::vector<std::string> &lines) { return ShelterStateFromLines(lines, nullptr); }
+
+ShelterState ShelterStateFromLines(const std::vector<std::string> &lines, ShelterLineMemo *memo) {
     ShelterState st;
     // The module's own readers: its saved variables as it registers them
     // (vessel/SetupVessel.cpp), its crew lines as the roster reads them. The
@@ -58,28 +99,31 @@ ShelterState ShelterStateFromLines(const std::vector<std::string> &lines) {
         vars->RegisterInt(2, &read.destroyed);
     }
     read = Values{st.o2Level, st.inflateLevel, st.cryoActive, st.destroyed};
+    ShelterLineMemo scratch;
+    std::vector<ShelterLineMemo::Line> &known = memo ? memo->lines : scratch.lines;
+    if (known.size() > lines.size()) known.resize(lines.size());
     std::vector<char> line;
-    char word[CREW_LINE_WORD_CHARS + 1];
-    for (const std::string &raw : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string &raw = lines[i];
+        // What a line says of the crew is its own: one like the line in its
+        // place the last time says the same.
+        if (i >= known.size())
+            known.push_back(ReadCrewOf(raw));
+        else if (known[i].text != raw)
+            known[i] = ReadCrewOf(raw);
+        const ShelterLineMemo::Line &k = known[i];
+        if (k.kind == ShelterLineMemo::BLANK) continue;
+        if (k.kind == ShelterLineMemo::ABOARD || k.kind == ShelterLineMemo::PERSON) {
+            st.aboard++;
+            if (k.kind == ShelterLineMemo::ABOARD) continue;
+            if (k.person.alive()) st.alive++;
+            st.crew.push_back(k.person);
+            continue;
+        }
         size_t b = raw.find_first_not_of(" \t");
-        if (b == std::string::npos) continue;
         line.assign(raw.begin() + (long)b, raw.end());
         line.push_back('\0');
-        if (IsExactCrewLine(line.data()) && CrewLineWord(line.data(), word)) {
-            if (!word[0]) continue;
-            st.aboard++;
-            CrewLineFields f;
-            ReadCrewFields(word, &f);
-            if (f.dashes < 4) continue;
-            CrewRecord c;
-            c.code = f.code;
-            c.name = f.name;
-            c.age = f.age;
-            c.pulse = f.pulse;
-            c.weight = f.weight;
-            if (c.alive()) st.alive++;
-            st.crew.push_back(c);
-        } else if (strncasecmp(line.data(), "SAVEVAR", 7) == 0) {
+        if (strncasecmp(line.data(), "SAVEVAR", 7) == 0) {
             vars->ParseScenarioLine(line.data());
         } else if (KeyAlone(line.data(), "O2_TANK") && vars->ParseScenarioLine(line.data())) {
             st.known = true;

@@ -26,9 +26,29 @@ struct ShelterState {
     std::vector<CrewRecord> crew;  // the ZEMOCREW lines of the right form, in order
 };
 
+// What the reader below keeps of a vessel's lines from one read to the next:
+// each line's text and what it says of the crew.
+struct ShelterLineMemo {
+    enum Kind {
+        BLANK,   // nothing: an empty line, or a crew line with an empty value
+        OTHER,   // no crew line: read again every time (the saved values)
+        ABOARD,  // a crew line of another form: a person aboard, no record
+        PERSON,  // a crew line: a person aboard, and their record
+    };
+    struct Line {
+        std::string text;
+        Kind kind = OTHER;
+        CrewRecord person;  // PERSON only
+    };
+    std::vector<Line> lines;  // by the line's place in the block
+};
+
 // Reads the module's lines of one vessel block ("KEY value", as written by
-// the vessel's save callback). Lines of other keys are ignored.
+// the vessel's save callback). Lines of other keys are ignored. With a memo
+// (kept for one vessel from read to read), a crew line like the one in its
+// place the last time is not read again: the result is the same.
 ShelterState ShelterStateFromLines(const std::vector<std::string> &lines);
+ShelterState ShelterStateFromLines(const std::vector<std::string> &lines, ShelterLineMemo *memo);
 
 struct TelemetryRow {
     double time = 0;

@@ -55,6 +55,49 @@ TEST(ToolsTelemetry, LinesOfOtherKeysAreIgnored) {
     EXPECT_EQ(s.aboard, 0);
 }
 
+TEST(ToolsTelemetry, AMemoOfTheLastLinesReadsTheSameAsReadingAfresh) {
+    // One vessel's blocks read one after the other through one memo: lines
+    // changed, moved by a line put in before them, taken out, of another form.
+    const std::string ann = "ZEMOCREW Capt-Ann_Lee-35-70-80", bo = "ZEMOCREW -Bo-20-70-60";
+    const std::string sv = "SAVEVAR00 0\xA7" "2.05,1\xA7" "1,2\xA7" "0,";
+    struct Case {
+        std::vector<std::string> lines;
+        int aboard, alive;
+        double o2;
+    };
+    const Case cases[] = {
+        {{"STATUS Landed Moon", ann, bo, "O2_TANK 87.46", sv}, 2, 2, 87.46},
+        {{"STATUS Landed Moon", ann, bo, "O2_TANK 87.45", sv}, 2, 2, 87.45},               // the oxygen only
+        {{"STATUS Landed Moon", ann, "ZEMOCREW -Bo-20-0-60", "O2_TANK 87.45", sv}, 2, 1, 87.45},  // Bo dead
+        {{"ZEMOCREW Doc-Cy-40-72-70", "STATUS Landed Moon", ann, bo, "O2_TANK 87.44", sv}, 3, 3, 87.44},  // moved down
+        {{ann, "O2_TANK 87.44"}, 1, 1, 87.44},                                             // shorter
+        {{"ZEMOCREW Bo-20", "ZEMOCREW  ", "  " + ann, "", "O2_TANK 50.00"}, 2, 1, 50.00},  // other forms, blanks
+        {{"O2_TANK 50.00", "ZEMOCREW Bo-20", "ZEMOCREW  ", "  " + ann}, 2, 1, 50.00},     // the same, moved
+        {{"STATUS Landed Moon", ann, bo, "O2_TANK 87.46", sv}, 2, 2, 87.46},               // back to the first
+    };
+    ShelterLineMemo memo;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case &c = cases[i];
+        const ShelterState kept = ShelterStateFromLines(c.lines, &memo);
+        const ShelterState fresh = ShelterStateFromLines(c.lines);
+        EXPECT_EQ(c.aboard, kept.aboard) << "block " << i;
+        EXPECT_EQ(c.alive, kept.alive) << "block " << i;
+        EXPECT_DOUBLE_EQ(c.o2, kept.o2Level) << "block " << i;
+        EXPECT_EQ(fresh.known, kept.known) << "block " << i;
+        EXPECT_EQ(fresh.inflateLevel, kept.inflateLevel) << "block " << i;
+        EXPECT_EQ(fresh.cryoActive, kept.cryoActive) << "block " << i;
+        EXPECT_EQ(fresh.destroyed, kept.destroyed) << "block " << i;
+        ASSERT_EQ(fresh.crew.size(), kept.crew.size()) << "block " << i;
+        for (size_t k = 0; k < kept.crew.size(); ++k) {
+            EXPECT_EQ(fresh.crew[k].code, kept.crew[k].code) << "block " << i;
+            EXPECT_EQ(fresh.crew[k].name, kept.crew[k].name) << "block " << i;
+            EXPECT_EQ(fresh.crew[k].age, kept.crew[k].age) << "block " << i;
+            EXPECT_EQ(fresh.crew[k].pulse, kept.crew[k].pulse) << "block " << i;
+            EXPECT_EQ(fresh.crew[k].weight, kept.crew[k].weight) << "block " << i;
+        }
+    }
+}
+
 TEST(ToolsTelemetry, RowsOfShelterAndPlainVessel) {
     EXPECT_EQ(TelemetryHeader(),
               "time,vessel,class,altitude_m,airspeed_mps,pressure_pa,lights,oxygen_percent,aboard,alive,"
