@@ -83,11 +83,20 @@ std::string Story::Page(const std::vector<std::string> &hud) {
     return "";
 }
 
-std::string Story::Message(const std::vector<std::string> &hud) {
-    if (Page(hud) != "status") return "";
+namespace {
+
+// The message line of a status page's texts, "" when none is shown.
+std::string StatusMessage(const std::vector<std::string> &hud) {
     for (size_t i = 0; i < hud.size(); i++)
         if ((hud[i] == kHelp || hud[i] == kCryo) && i + 1 < hud.size()) return hud[i + 1];
     return "";
+}
+
+}  // namespace
+
+std::string Story::Message(const std::vector<std::string> &hud) {
+    if (Page(hud) != "status") return "";
+    return StatusMessage(hud);
 }
 
 std::string Story::HeatingWarning(const std::vector<std::string> &hud) {
@@ -164,17 +173,18 @@ void Story::StateChanges(const ShelterView &now, Known &k, std::vector<StoryLine
 void Story::HudChanges(const StepView &view, Known &k, std::vector<StoryLine> &out) {
     std::string page = Page(view.hud);
     if (page.empty()) return;
-    const std::string v = N(view.hudVessel);
+    // The vessel's name as a line writes it, made only for a line.
+    auto v = [&view] { return N(view.hudVessel); };
     std::string heat = HeatingWarning(view.hud);
-    if (!heat.empty() && !k.heatingShown) out.push_back({"warning", v + " heating " + heat});
+    if (!heat.empty() && !k.heatingShown) out.push_back({"warning", v() + " heating " + heat});
     k.heatingShown = !heat.empty();
-    if (page != k.page) out.push_back({"page", v + " " + page});
+    if (page != k.page) out.push_back({"page", v() + " " + page});
     k.page = page;
     // The message row is drawn only on the status page; a message set on
     // another page waits there (its time does not run down).
     if (page != "status") return;
-    std::string message = Message(view.hud);
-    if (!message.empty() && message != k.message) out.push_back({"message", v + " " + Quoted(message)});
+    std::string message = StatusMessage(view.hud);
+    if (!message.empty() && message != k.message) out.push_back({"message", v() + " " + Quoted(message)});
     k.message = message;
 }
 
