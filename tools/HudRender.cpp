@@ -88,7 +88,20 @@ void AppendXmlText(std::string &out, const std::string &text);
 namespace {
 
 void AppendXmlText(std::string &out, const std::string &text) {
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        // A run of printable ASCII that XML leaves as it is goes in at once.
+        size_t plain = i;
+        while (plain < text.size()) {
+            const unsigned char p = (unsigned char)text[plain];
+            if (p < 0x20 || p >= 0x7F || p == '&' || p == '<' || p == '>' || p == '"' || p == '\'') break;
+            ++plain;
+        }
+        if (plain > i) {
+            out.append(text, i, plain - i);
+            i = plain - 1;
+            continue;
+        }
+        const unsigned char c = (unsigned char)text[i];
         switch (c) {
         case '&': out += "&amp;"; continue;
         case '<': out += "&lt;"; continue;
