@@ -153,8 +153,15 @@ void SetVesselLineHook(std::function<void(bool created, const std::string &name)
 }
 
 void VesselLine(bool created, const std::string &name, const std::string &className) {
-    Transcript(created ? "create" : "delete",
-               created ? TranscriptName(name) + " " + TranscriptWords(className) : TranscriptName(name));
+    // TranscriptName(name), and for a new vessel " " and TranscriptWords(className).
+    std::string rest;
+    rest.reserve(name.size() + (created ? 1 + className.size() : 0) + 8);
+    AppendText(rest, name, From::Module, true);
+    if (created) {
+        rest += ' ';
+        AppendText(rest, className, From::Module, false);
+    }
+    Transcript(created ? "create" : "delete", rest);
     if (g_vesselHook) g_vesselHook(created, name);
 }
 
