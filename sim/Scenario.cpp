@@ -737,13 +737,14 @@ bool Fail(const std::string &path, int line, const std::string &what) {
     return false;
 }
 
-bool ReadLines(const std::string &path, std::vector<std::string> *lines) {
+// The file's lines, as views into all (its text, kept by the caller).
+bool ReadLines(const std::string &path, std::string *text, std::vector<std::string_view> *lines) {
     FILE *f = platform::OpenFile(path, "rb");
     if (!f) {
         W().lastError = path + ": cannot open the scenario file";
         return false;
     }
-    std::string all;
+    std::string &all = *text;
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
@@ -769,7 +770,7 @@ bool ReadLines(const std::string &path, std::vector<std::string> *lines) {
         if (nul < nl) return Fail(path, (int)lines->size() + 1, "expected text, found a NUL byte");
         size_t end = nl;
         if (end > start && all[end - 1] == '\r') --end;
-        lines->emplace_back(all, start, end - start);
+        lines->emplace_back(all.data() + start, end - start);
         start = nl + 1;
     }
     return true;
@@ -798,9 +799,9 @@ bool IsKey(std::string_view word, const char *key) {
     return word.size() == n && KOBA_STRNICMP(word.data(), key, n) == 0;
 }
 
-void AddRaw(ScenarioFile *out, const std::string &line) {
+void AddRaw(ScenarioFile *out, std::string_view line) {
     if (out->layout.empty() || out->layout.back().kind != ScenarioPart::RAW) out->layout.push_back(ScenarioPart());
-    out->layout.back().lines.push_back(line);
+    out->layout.back().lines.emplace_back(line);
 }
 
 void AddPart(ScenarioFile *out, ScenarioPart::Kind kind) {
@@ -826,12 +827,13 @@ bool CheckShipLines(const std::string &path, const ShipBlock &ship) {
 }
 
 bool Parse(const std::string &path, ScenarioFile *out) {
-    std::vector<std::string> lines;
-    if (!ReadLines(path, &lines)) return false;
+    std::string text;
+    std::vector<std::string_view> lines;
+    if (!ReadLines(path, &text, &lines)) return false;
     size_t i = 0;
     auto lineNo = [&](size_t idx) { return (int)idx + 1; };
     while (i < lines.size()) {
-        std::string t = Trim(lines[i]);
+        std::string t(Trimmed(lines[i]));
         if (t.empty() || t[0] == ';') {
             AddRaw(out, lines[i]);
             ++i;
@@ -845,7 +847,7 @@ bool Parse(const std::string &path, ScenarioFile *out) {
             AddPart(out, section == "FOCUS" ? ScenarioPart::FOCUS : ScenarioPart::ENVIRONMENT);
             for (;; ++i) {
                 if (i >= lines.size()) return Fail(path, lineNo(open), "expected END_" + section);
-                std::string l = Trim(lines[i]);
+                std::string l(Trimmed(lines[i]));
                 if (l == "END_" + section) break;
                 if (l.empty()) continue;
                 std::vector<std::string> w = Words(l.c_str());
@@ -887,6 +889,8 @@ bool Parse(const std::string &path, ScenarioFile *out) {
                 }
                 ShipBlock ship;
                 ship.line = lineNo(i);
+                ship.lines.reserve(8);  // a ship has a handful of lines
+                ship.lineNos.reserve(8);
                 size_t colon = l.find(':');
                 ship.name = std::string(Trimmed(l.substr(0, colon)));
                 ship.classNamed = colon != std::string_view::npos;
@@ -899,11 +903,9 @@ bool Parse(const std::string &path, ScenarioFile *out) {
                     if (b == "END") break;
                     if (b == "END_SHIPS") return Fail(path, lineNo(i), "expected END after the lines of " + ship.name);
                     if (b.empty()) continue;
-                    // Leading whitespace goes; the rest of the line is the
-                    // vessel's (a ship's line is read nowhere else).
+                    // Leading whitespace goes; the rest of the line is the vessel's.
                     size_t lead = lines[i].find_first_not_of(" \t");
-                    lines[i].erase(0, lead);
-                    ship.lines.push_back(std::move(lines[i]));
+                    ship.lines.emplace_back(lines[i].substr(lead));
                     ship.lineNos.push_back(lineNo(i));
                 }
                 if (!CheckShipLines(path, ship)) return false;
@@ -921,7 +923,7 @@ bool Parse(const std::string &path, ScenarioFile *out) {
         for (;; ++i) {
             if (i >= lines.size()) return Fail(path, lineNo(open), "expected END_" + section);
             AddRaw(out, lines[i]);
-            std::string l = Trim(lines[i]);
+            std::string l(Trimmed(lines[i]));
             if (l == "END_" + section || (l == "END" && !freeText)) break;
         }
         ++i;
