@@ -207,16 +207,19 @@ std::string WorldDigest() {
 void StartWorld(AddonVersion version) {
     static bool registered = false;
     // The root holds the add-on's files and nothing else of the last input.
-    const char *versionText = version == VERSION_OLD ? "1.5" : version == VERSION_CURRENT ? "2.0" : nullptr;
-    testworld::WorldSetup s;
-    s.reuseRoot = true;
-    s.rootFiles = testworld::CrewAddonFiles(versionText, "readme.txt");
-    s.loadPlugins = false;
-    s.quiet = true;
-    s.shelterClass = SHELTER_CLASS;
-    s.shelterModule = "TarnKobaFuzz";
-    s.coverClasses = true;
-    s.crewVesselClass = true;
+    static testworld::WorldSetup setups[3];  // by version, made once
+    testworld::WorldSetup &s = setups[version];
+    if (!s.reuseRoot) {
+        const char *versionText = version == VERSION_OLD ? "1.5" : version == VERSION_CURRENT ? "2.0" : nullptr;
+        s.reuseRoot = true;
+        s.rootFiles = testworld::CrewAddonFiles(versionText, "readme.txt");
+        s.loadPlugins = false;
+        s.quiet = true;
+        s.shelterClass = SHELTER_CLASS;
+        s.shelterModule = "TarnKobaFuzz";
+        s.coverClasses = true;
+        s.crewVesselClass = true;
+    }
     std::string why;
     if (!testworld::StartShelterWorld(s, &why)) Fail(__FILE__, __LINE__, why.c_str());
     // Once the last input's vessels are gone: what they wrote as they left is

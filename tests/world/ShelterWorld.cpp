@@ -1,7 +1,9 @@
 #include "tests/world/ShelterWorld.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -104,11 +106,69 @@ bool FindStale(const std::string &folder, const std::string &rel,
     return ok;
 }
 
+// A clean root's kept folders and files get the modification time 0 (1970).
+// Whatever changes the tree afterwards sets the present time on what it
+// changes: a file written, or the folder an entry is made in, removed from or
+// renamed in. So while every kept folder and file still has time 0 (and each
+// file its size), the root holds exactly the kept files, untouched.
+class RootStamps {
+public:
+    // The stamps stand for these files in this root now; false when the file
+    // system refuses them (then every start walks the root).
+    bool Stamp(const std::string &root, const std::vector<std::pair<std::string, std::string>> &files) {
+        Forget();
+        rootFd_ = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+        if (rootFd_ < 0) return false;
+        files_ = files;
+        std::set<std::string> folders;
+        for (const auto &f : files)
+            for (size_t slash = f.first.find('/'); slash != std::string::npos; slash = f.first.find('/', slash + 1))
+                folders.insert(f.first.substr(0, slash));
+        kept_ = {{".", -1}};
+        for (const std::string &f : folders) kept_.emplace_back(f, -1);
+        for (const auto &f : files) kept_.emplace_back(f.first, (long long)f.second.size());
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};  // access time left, modification time 0
+        for (const auto &k : kept_) {
+            if (utimensat(rootFd_, k.first.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+                Forget();
+                return false;
+            }
+        }
+        return true;
+    }
+    bool StillStamped(const std::vector<std::pair<std::string, std::string>> &files) const {
+        if (rootFd_ < 0 || files != files_) return false;
+        for (const auto &k : kept_) {
+            struct stat st;
+            if (fstatat(rootFd_, k.first.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+            if (st.st_mtim.tv_sec != 0 || st.st_mtim.tv_nsec != 0) return false;
+            bool ok = k.second < 0 ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode) && st.st_size == k.second;
+            if (!ok) return false;
+        }
+        return true;
+    }
+    void Forget() {
+        if (rootFd_ >= 0) close(rootFd_);
+        rootFd_ = -1;
+        kept_.clear();
+    }
+
+private:
+    int rootFd_ = -1;
+    std::vector<std::pair<std::string, std::string>> files_;
+    std::vector<std::pair<std::string, long long>> kept_;  // path under the root, a file's size or -1 (a folder)
+};
+
 // The process's one root brought back to holding exactly `files`: whatever
 // else is in it is removed, and a file is written again only when it is
-// missing or its bytes differ.
+// missing or its bytes differ. A root still as the last call left it (all
+// stamps in place) is not walked at all.
 bool ReuseRoot(const std::string &root, const std::vector<std::pair<std::string, std::string>> &files,
                std::string *why) {
+    static RootStamps stamps;
+    if (stamps.StillStamped(files)) return true;
+    stamps.Forget();
+
     std::map<std::string, const std::string *> wanted;  // path under the root -> bytes
     std::set<std::string> folders;                       // their folders
     for (const auto &f : files) {
@@ -128,7 +188,9 @@ bool ReuseRoot(const std::string &root, const std::vector<std::pair<std::string,
         *why = "cannot clear the root " + root + (ec ? ": " + ec.message() : std::string());
         return false;
     }
-    return WriteRootFiles(root, files, intact, why);
+    if (!WriteRootFiles(root, files, intact, why)) return false;
+    stamps.Stamp(root, files);
+    return true;
 }
 
 // The root for the next world: a fresh one, or the process's one cleared
