@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -348,13 +349,30 @@ TEST(SimScenario, ShipsMayShareAName) {
     EXPECT_EQ((std::vector<std::string>{"TWO"}), sim::As<Probe>(oapiGetVesselByIndex(1))->loaded);
 }
 
-TEST(SimScenario, ParsesTheStandardLines) {
-    probe::FreshWorld();
-    OBJHANDLE h = sim::CreateVessel("P", "Probe");
-    VESSEL *v = oapiGetVesselInterface(h);
+// A probe of a fresh world (its class set up by caps, when given), its
+// standard lines read one at a time into vs.
+struct LineReader {
+    explicit LineReader(std::function<void(Probe *)> caps = nullptr) {
+        probe::FreshWorld();
+        probe::g_onClassCaps = caps;
+        h = sim::CreateVessel("P", "Probe");
+        v = oapiGetVesselInterface(h);
+        memset(&vs, 0, sizeof vs);
+        vs.version = 2;
+    }
+    bool Parse(const char *line) {
+        std::vector<char> buf(line, line + strlen(line) + 1);
+        return v->ParseScenarioLineEx(buf.data(), &vs);
+    }
+    OBJHANDLE h;
+    VESSEL *v;
     VESSELSTATUS2 vs;
-    memset(&vs, 0, sizeof vs);
-    vs.version = 2;
+};
+
+TEST(SimScenario, ParsesTheStandardLines) {
+    LineReader r;
+    const OBJHANDLE h = r.h;
+    const VESSELSTATUS2 &vs = r.vs;
     struct Case {
         const char *line;
         bool known;
@@ -370,10 +388,7 @@ TEST(SimScenario, ParsesTheStandardLines) {
         {"PRPLEVEL 7:0.5", true},     {"DOCKINFO x:0,A", false}, {"RPOS nan 0 0", false},
         {"FUEL inf", false},
     };
-    for (const Case &c : cases) {
-        std::vector<char> buf(c.line, c.line + strlen(c.line) + 1);
-        EXPECT_EQ(c.known, v->ParseScenarioLineEx(buf.data(), &vs)) << c.line;
-    }
+    for (const Case &c : cases) EXPECT_EQ(c.known, r.Parse(c.line)) << c.line;
     EXPECT_EQ(1, vs.status);
     EXPECT_DOUBLE_EQ(10.5 * kPi / 180, vs.surf_lng);
     EXPECT_DOUBLE_EQ(-20.25 * kPi / 180, vs.surf_lat);
@@ -389,12 +404,8 @@ TEST(SimScenario, ParsesTheStandardLines) {
 // a value is the whole of its word, never a part of it nor the next word;
 // a line of several items is taken whole or not at all.
 TEST(SimScenario, StandardLinesAreReadWordByWord) {
-    probe::FreshWorld();
-    OBJHANDLE h = sim::CreateVessel("P", "Probe");
-    VESSEL *v = oapiGetVesselInterface(h);
-    VESSELSTATUS2 vs;
-    memset(&vs, 0, sizeof vs);
-    vs.version = 2;
+    LineReader r;
+    const OBJHANDLE h = r.h;
     struct Case {
         const char *line;
         bool known;
@@ -421,9 +432,8 @@ TEST(SimScenario, StandardLinesAreReadWordByWord) {
         {"DOCKINFO 0:0,A 1", false, 9},
     };
     for (const Case &c : cases) {
-        std::vector<char> buf(c.line, c.line + strlen(c.line) + 1);
-        EXPECT_EQ(c.known, v->ParseScenarioLineEx(buf.data(), &vs)) << c.line;
-        EXPECT_DOUBLE_EQ(c.lng * kPi / 180, vs.surf_lng) << c.line;
+        EXPECT_EQ(c.known, r.Parse(c.line)) << c.line;
+        EXPECT_DOUBLE_EQ(c.lng * kPi / 180, r.vs.surf_lng) << c.line;
     }
     EXPECT_EQ(12u, sim::Record(h)->transponderChannel);
     EXPECT_EQ(561u, sim::Record(h)->docks[0].idsChannel);
@@ -433,24 +443,18 @@ TEST(SimScenario, StandardLinesAreReadWordByWord) {
 // A level line of many tanks: every level taken, in order, or none when one
 // item is bad, however long the line.
 TEST(SimScenario, TankLevelsOfALongLine) {
-    probe::FreshWorld();
-    probe::g_onClassCaps = [](Probe *p) {
+    LineReader r([](Probe *p) {
         for (int i = 0; i < 12; ++i) p->CreatePropellantResource(100, 50);
-    };
-    OBJHANDLE h = sim::CreateVessel("P", "Probe");
-    VESSEL *v = oapiGetVesselInterface(h);
-    VESSELSTATUS2 vs;
-    memset(&vs, 0, sizeof vs);
-    auto parse = [&](std::string line) { return v->ParseScenarioLineEx(&line[0], &vs); };
+    });
     auto masses = [&] {
         std::vector<double> out;
-        for (const sim::PropellantRecord &p : sim::Record(h)->propellants) out.push_back(p.mass);
+        for (const sim::PropellantRecord &p : sim::Record(r.h)->propellants) out.push_back(p.mass);
         return out;
     };
-    EXPECT_FALSE(parse("PRPLEVEL 0:0 1:0 2:0 3:0 4:0 5:0 6:0 7:0 8:0 9:0 10:0 11:x"));
+    EXPECT_FALSE(r.Parse("PRPLEVEL 0:0 1:0 2:0 3:0 4:0 5:0 6:0 7:0 8:0 9:0 10:0 11:x"));
     EXPECT_EQ(std::vector<double>(12, 50.0), masses());
     // Tank 3 named twice: the later level holds. 12 is no tank; 11 is not named.
-    EXPECT_TRUE(parse("PRPLEVEL 0:0.125 1:0.25 2:0.375 3:0.5 4:0.625 5:0.75 6:0.875 7:1 8:0 9:0.5 "
+    EXPECT_TRUE(r.Parse("PRPLEVEL 0:0.125 1:0.25 2:0.375 3:0.5 4:0.625 5:0.75 6:0.875 7:1 8:0 9:0.5 "
                       "3:0.25 10:1.5 12:0.5"));
     EXPECT_EQ((std::vector<double>{12.5, 25, 37.5, 25, 62.5, 75, 87.5, 100, 0, 50, 100, 50}), masses());
 }
