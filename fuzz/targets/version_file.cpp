@@ -10,7 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string content((const char *)data, size);
-    fuzz::StartWorld(fuzz::VERSION_NONE);
+    // The add-on's own version file, replaced whole by the input's bytes: its
+    // folders are the root's, not made and removed again for every input.
+    fuzz::StartWorld(fuzz::VERSION_CURRENT);
     FUZZ_CHECK(fuzz::WriteFile("Meshes/ZEmo/ver.dtf", content));
     crewAddonVersion = 0.0f;  // the cache of the last input
 
