@@ -44,6 +44,14 @@ bool SameBytes(const std::string &file, const std::string &bytes) {
     return n == bytes.size() && got.compare(0, n, bytes) == 0;
 }
 
+// A kept file that still has the time 0 its stamp gave it (see RootStamps)
+// and its size has not been written since.
+bool StillStampedFile(const std::string &file, const std::string &bytes) {
+    struct stat st;
+    return lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtim.tv_sec == 0 &&
+           st.st_mtim.tv_nsec == 0 && (size_t)st.st_size == bytes.size();
+}
+
 // Writes the files under root that are not among `intact`; false with the
 // reason when one cannot be written.
 bool WriteRootFiles(const std::string &root, const std::vector<std::pair<std::string, std::string>> &files,
@@ -96,7 +104,7 @@ bool FindStale(const std::string &folder, const std::string &rel,
             continue;
         }
         auto w = wanted.find(name);
-        if (isFile && w != wanted.end() && SameBytes(full, *w->second)) {
+        if (isFile && w != wanted.end() && (StillStampedFile(full, *w->second) || SameBytes(full, *w->second))) {
             intact->insert(name);
             continue;
         }
