@@ -134,6 +134,19 @@ std::string TranscriptName(const std::string &text) {
     return out;
 }
 
+std::string TerminalText(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const unsigned char c = (unsigned char)ch;
+        if (c < 0x20 || c == 0x7F)
+            AppendEscaped(out, c);
+        else
+            out += ch;
+    }
+    return out;
+}
+
 std::string TranscriptPath(const std::string &text) {
     std::string out;
     out.reserve(text.size());

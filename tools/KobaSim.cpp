@@ -24,6 +24,7 @@
 #if defined(KOBA_HAVE_SERVE)
 #include "tools/Serve.h"
 #endif
+#include "tools/StderrLine.h"
 #include "tools/Timeline.h"
 #include "tools/Utf8Path.h"
 
@@ -34,7 +35,7 @@ namespace {
 const char kVersion[] = "koba-sim 1.0 (stand-in simulator for the KOBA shelter)";
 
 int BadInput(const std::string &what) {
-    fprintf(stderr, "koba-sim: %s\n", what.c_str());
+    SayLine(what);
     return EXIT_BAD_INPUT;
 }
 
@@ -297,16 +298,15 @@ int main(int argc, char **argv) {
     if (byName && !opt.quiet) {
         char until[48];
         snprintf(until, sizeof until, " until %.2f s", runOpt.until);
-        fprintf(stderr, "koba-sim: playing %s%s%s\n", scenario.c_str(),
-                timelinePath.empty() ? "" : (" with " + timelinePath).c_str(), until);
+        SayLine("playing " + scenario + (timelinePath.empty() ? "" : " with " + timelinePath) + until);
     }
     int status = EXIT_EVENT_FAILED;
     if (!sim::LoadCheckedScenario()) {
         fflush(stdout);
-        fprintf(stderr, "koba-sim: %s\n", sim::LastError().c_str());
+        SayLine(sim::LastError());
     } else {
         fflush(stdout);
-        for (const std::string &w : sim::LoadWarnings()) fprintf(stderr, "koba-sim: warning: %s\n", w.c_str());
+        for (const std::string &w : sim::LoadWarnings()) SayLine("warning: " + w);
         run.Begin();
         status = run.Play();
     }
@@ -315,12 +315,12 @@ int main(int argc, char **argv) {
         std::string html = report.Html("koba-sim: " + opt.scenario);
         bool ok = fwrite(html.data(), 1, html.size(), reportFile) == html.size();
         if (fclose(reportFile) != 0 || !ok) {
-            fprintf(stderr, "koba-sim: %s: cannot write the report\n", opt.report.c_str());
+            SayLine(opt.report + ": cannot write the report");
             if (status == EXIT_DONE) status = EXIT_EVENT_FAILED;
         }
     }
     if (status == EXIT_DONE && savePath == "-" && !CopyToStdout(saveTo)) {
-        fprintf(stderr, "koba-sim: -: cannot copy the saved scenario to standard output\n");
+        SayLine("-: cannot copy the saved scenario to standard output");
         status = EXIT_EVENT_FAILED;
     }
     return status;

@@ -24,6 +24,7 @@
 #include "tools/HudRender.h"
 #include "tools/Progress.h"
 #include "tools/RootFiles.h"
+#include "tools/StderrLine.h"
 #include "tools/SvgToPng.h"
 #include "tools/Telemetry.h"
 #include "tools/Utf8Path.h"
@@ -254,8 +255,8 @@ bool Run::Trigger(const TimelineEvent &e) {
         char t[32];
         snprintf(t, sizeof t, "%.2f", sim::SimTime());
         fflush(stdout);
-        fprintf(stderr, "koba-sim: note: %s:%d: %s has no active action area %d; nothing triggered (at %s s)\n",
-                timelineName_.c_str(), e.line, e.vessel.c_str(), e.area, t);
+        SayLine("note: " + timelineName_ + ":" + std::to_string(e.line) + ": " + e.vessel + " has no active action area " +
+                std::to_string(e.area) + "; nothing triggered (at " + t + " s)");
     }
     return true;
 }
@@ -678,7 +679,7 @@ int Run::Finish(int status) {
         WriteFailed("standard output", "the transcript");
         status = EXIT_EVENT_FAILED;
     }
-    if (status != EXIT_DONE) fprintf(stderr, "koba-sim: %s\n", error_.c_str());
+    if (status != EXIT_DONE) SayLine(error_);
     return status;
 }
 

@@ -13,6 +13,7 @@
 #include "sim/Cp1252.h"
 #include "tools/LiveServer.h"
 #include "tools/LiveSession.h"
+#include "tools/StderrLine.h"
 #include "tools/PageCommand.h"
 #include "tools/RootFiles.h"
 #include "tools/Run.h"
@@ -31,7 +32,7 @@ extern "C" void OnInterrupt(int) { g_interrupted = true; }
 const std::chrono::milliseconds kMostBehind(250);
 
 int Bad(const std::string &what) {
-    fprintf(stderr, "koba-sim: %s\n", what.c_str());
+    SayLine(what);
     return EXIT_BAD_INPUT;
 }
 
@@ -153,22 +154,20 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
     run.transcriptListener = [&session](const std::string &line) { session.AddStoryLine(line); };
     if (!sim::LoadCheckedScenario()) {
         fflush(stdout);
-        fprintf(stderr, "koba-sim: %s\n", sim::LastError().c_str());
+        SayLine(sim::LastError());
         return EXIT_EVENT_FAILED;
     }
     fflush(stdout);
-    for (const std::string &w : sim::LoadWarnings()) fprintf(stderr, "koba-sim: warning: %s\n", w.c_str());
+    for (const std::string &w : sim::LoadWarnings()) SayLine("warning: " + w);
     run.Begin();
 
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     server.Start();
     const std::string shown = opt.listen.find(':') != std::string::npos ? "[" + opt.listen + "]" : opt.listen;
-    fprintf(stderr, "koba-sim: playing %s live at http://%s:%d/ (Ctrl-C ends)\n", opt.scenario.c_str(),
-            shown.c_str(), server.Port());
+    SayLine("playing " + opt.scenario + " live at http://" + shown + ":" + std::to_string(server.Port()) + "/ (Ctrl-C ends)");
     if (opt.listen.compare(0, 4, "127.") != 0 && opt.listen != "::1" && opt.listen != "localhost")
-        fprintf(stderr, "koba-sim: note: listening on %s: whoever reaches this machine there can play the session\n",
-                opt.listen.c_str());
+        SayLine("note: listening on " + opt.listen + ": whoever reaches this machine there can play the session");
     fflush(stderr);
 
     using Clock = std::chrono::steady_clock;
@@ -226,7 +225,8 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
     server.Stop();
     recording.Close(opt, paths.record, end);
     fflush(stdout);
-    fprintf(stderr, "koba-sim: the session ended at %.2f s%s%s\n", end, paths.record.empty() ? "" : "; recorded in ",
-            paths.record.c_str());
+    char ended[64];
+    snprintf(ended, sizeof ended, "the session ended at %.2f s", end);
+    SayLine(ended + (paths.record.empty() ? std::string() : "; recorded in " + paths.record));
     return run.Finish(status);
 }

@@ -39,3 +39,17 @@ TEST(SimTranscriptText, EachKindOfTextIsOneLineOfUtf8) {
         EXPECT_EQ(c.words, sim::TranscriptWords(c.in)) << c.in;
     }
 }
+
+TEST(SimTranscriptText, TerminalTextWritesOnlyControlBytesOut) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"KOBA1 \"a\\b\"", "KOBA1 \"a\\b\""},  // quote and backslash kept: no transcript here
+        {std::string("a\nb\tc\x7F\x1B[2J\0z", 12), "a\\x0Ab\\x09c\\x7F\\x1B[2J\\x00z"},
+        {" ~\x1F", " ~\\x1F"},
+        // Bytes above 0x7F pass as they are (a UTF-8 path, a name of the code page).
+        {"M\xFCller-\xC3\x9C", "M\xFCller-\xC3\x9C"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.out, sim::TerminalText(c.in)) << c.in;
+}

@@ -272,6 +272,13 @@ def bytes_cannot_break_the_transcript():
     answers = r.kinds("input")
     check(len(answers) == 1 and re.fullmatch(r'KOBA1 "An\\"n \\\\ \\x1B\[2J\\x1B\]0;x\\x07" (accepted|refused)',
                                              answers[0][1]) and answers[0][0] == 22.5, "the answer: %r" % answers)
+    # A message on stderr that names a vessel of the timeline shows its bytes
+    # the same way: one line, nothing a terminal would take as a command.
+    r = run(["run", MOON, "--until", "23", "--timeline", "n.tml"], files={"n.tml": "22 key NO\x1b[2JNE M\n"},
+            expect_status=1)
+    check(not re.search(r"[\x00-\x09\x0b-\x1f\x7f]", r.stderr), "no control byte on stderr: %r" % r.stderr)
+    err = r.stderr.splitlines()
+    check(len(err) == 1 and err[0].startswith("koba-sim: ") and "NO\\x1B[2JNE" in err[0], "the error: %r" % err)
 
 
 def hostile_names_through_a_whole_run():
@@ -288,12 +295,16 @@ def hostile_names_through_a_whole_run():
         "23 type 30", "23.5 type Capt",
         "30 create %s RescueShip near %s 0 0 25" % (ship, shelter_name),
         "31 dock %s %s" % (ship, shelter_name),
-        "35 key %s E" % shelter_name, "40 key %s E" % shelter_name])
+        "35 key %s E" % shelter_name, "40 key %s E" % shelter_name,
+        # Awake: the wake-up area is off, a note on stderr names the shelter.
+        "41 trigger %s 55" % shelter_name])
     r = run(["run", "./h.scn", "--until", "45", "--timeline", "h.tml"],
             files={"h.scn": shelter(LANDED, name=shelter_name), "h.tml": tml})
     raw = r.stdout.decode("utf-8")
     check(not re.search(r"[\x00-\x09\x0b-\x1f\x7f]", raw), "no control byte on stdout")
     check(raw.count("\n") == len(r.lines), "one line an event")
+    check(not re.search(r"[\x00-\x09\x0b-\x1f\x7f]", r.stderr), "no control byte on stderr: %r" % r.stderr)
+    check("h.tml:10: " + 'K"O\\B\\x1B[1mA has no active action area 55' in r.stderr, "the note: %r" % r.stderr)
     k = r'K\"O\\B\x1B[1mA'    # the shelter as the transcript writes it
     s = r'R\"1\\\x1B[0m'     # the ship
     carrier = "ZEmoT" + s
