@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "sound/SoundClient.h"
+
 extern "C" VESSEL *ovcInit(OBJHANDLE hvessel, int flightmodel);
 extern "C" void ovcExit(VESSEL *vessel);
 
@@ -200,7 +202,11 @@ std::string WorldDigest() {
         d += "vessel " + std::string(sim::Interface(h)->GetName()) + " " + sim::Interface(h)->GetClassName() + "\n";
         for (const std::string &l : sim::SaveVesselLines(h)) d += "  " + l + "\n";
     }
-    for (const auto &f : RootTree()) d += "file " + f.first + " " + f.second + "\n";
+    // The sound client writes its log only so many times in a process, by
+    // design: whether an input writes it depends on the inputs before it, so
+    // the log is left out (the clean start still requires it gone).
+    for (const auto &f : RootTree())
+        if (f.first != SOUND_LOG_FILE) d += "file " + f.first + " " + f.second + "\n";
     return d;
 }
 

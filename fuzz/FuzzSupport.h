@@ -96,7 +96,7 @@ bool FileExists(const std::string &relPath);
 void SetCheckStart(bool on);
 // What an input left behind, for comparing two runs of it: every vessel
 // (name, class, saved lines) in order, the time, and every file under the
-// root with its bytes.
+// root with its bytes (the sound client's log left out).
 std::string WorldDigest();
 
 // A shelter through the host's whole life cycle, its scenario block given
