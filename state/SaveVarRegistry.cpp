@@ -97,10 +97,24 @@ void ReadDouble(const char *text, double *out) {
 
 }  // namespace
 
+SaveVarRegistry::SaveVarRegistry() {
+    memset(indexedVar, 0, sizeof indexedVar);
+    memset(indexedType, 0, sizeof indexedType);
+    memset(namedName, 0, sizeof namedName);
+    memset(namedVar, 0, sizeof namedVar);
+    memset(namedType, 0, sizeof namedType);
+    maxIndex = 0;
+    namedCount = 0;
+}
+
 void SaveVarRegistry::Clear() {
-    for (int i = 0; i < SAVEVAR_COUNT; ++i) {
+    // Only the registering calls fill entries, and each leaves maxIndex and
+    // namedCount covering what it filled.
+    for (int i = 0; i <= maxIndex && i < SAVEVAR_COUNT; ++i) {
         indexedVar[i] = 0;
         indexedType[i] = SAVEVAR_NONE;
+    }
+    for (int i = 0; i < namedCount && i < SAVEVAR_COUNT; ++i) {
         memset(namedName[i], 0, SAVEVAR_NAME_SIZE);
         namedVar[i] = 0;
         namedType[i] = SAVEVAR_NONE;

@@ -14,6 +14,10 @@ const unsigned char SAVEVAR_DOUBLE = 4;
 
 class SaveVarRegistry {
 public:
+    // Every entry empty.
+    SaveVarRegistry();
+    // Empties the entries registered since the last clear; the others are
+    // empty already.
     void Clear();
     // Refused when the table is full, the name or pointer is null, or the
     // name has fewer than 4 characters; only the first 15 are kept.

@@ -28,5 +28,4 @@ ShuttlePB::ShuttlePB(OBJHANDLE hVessel, int flightmodel)
     // keep a vessel that is asked something before it from reading garbage.
     memset(message, 0, sizeof message);
     memset(&addCrewInput, 0, sizeof addCrewInput);
-    saveVars.Clear();
 }

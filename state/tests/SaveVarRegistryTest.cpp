@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -389,6 +390,38 @@ TEST(SaveVarRegistry, Registrations) {
     EXPECT_EQ(r->indexedVar[999], nullptr);
     EXPECT_EQ(r->indexedType[7], SAVEVAR_NONE);
     EXPECT_STREQ(r->namedName[0], "");
+    delete r;
+}
+
+// A registry used once and cleared is as empty as a new one: no entry of
+// the first use is left to be read or written.
+TEST(SaveVarRegistry, ClearLeavesNothingOfTheLastUse) {
+    SaveVarRegistry *r = new SaveVarRegistry;
+    double d = 1.5;
+    int i = 3;
+    r->RegisterDouble(0, &d);
+    r->RegisterInt(500, &i);
+    r->RegisterInt(999, &i);
+    r->RegisterNamed("FIRST_NAME", &d);
+    r->RegisterNamed("SECOND", &d);
+    r->Clear();
+    EXPECT_EQ(r->maxIndex, 0);
+    EXPECT_EQ(r->namedCount, 0);
+    for (int k = 0; k < SAVEVAR_COUNT; ++k) {
+        EXPECT_EQ(r->indexedVar[k], nullptr) << k;
+        EXPECT_EQ(r->indexedType[k], SAVEVAR_NONE) << k;
+        EXPECT_EQ(r->namedVar[k], nullptr) << k;
+        EXPECT_EQ(r->namedType[k], SAVEVAR_NONE) << k;
+        for (int c = 0; c < SAVEVAR_NAME_SIZE; ++c) EXPECT_EQ(r->namedName[k][c], '\0') << k << " " << c;
+    }
+    // A line for the old entries reaches none of their variables.
+    char items[64];
+    snprintf(items, sizeof items, "0%s9.5,500%s7,999%s8,", Mark().c_str(), Mark().c_str(), Mark().c_str());
+    r->ParseSaveVarText(items);
+    char named[] = "FIRST_NAME 9.5";
+    EXPECT_EQ(r->ParseScenarioLine(named), 0);
+    EXPECT_EQ(d, 1.5);
+    EXPECT_EQ(i, 3);
     delete r;
 }
 
