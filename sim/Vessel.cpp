@@ -135,11 +135,15 @@ THRUSTER_HANDLE VESSEL::CreateThruster(const VECTOR3 &pos, const VECTOR3 &dir, d
 }
 
 THGROUP_HANDLE VESSEL::CreateThrusterGroup(THRUSTER_HANDLE *th, int nth, THGROUP_TYPE type) const {
-    sim::ThrusterGroupRecord g;
+    // Built in place, its members in one allocation of their final size.
+    host_->thrusterGroups.emplace_back();
+    sim::ThrusterGroupRecord &g = host_->thrusterGroups.back();
     g.id = sim::NextObjectId();
     g.type = type;
-    for (int i = 0; th && i < nth; ++i) g.thrusters.push_back(IdOf(th[i]));
-    host_->thrusterGroups.push_back(g);
+    if (th && nth > 0) {
+        g.thrusters.resize((size_t)nth);
+        for (int i = 0; i < nth; ++i) g.thrusters[(size_t)i] = IdOf(th[i]);
+    }
     return HandleFromId<THGROUP_HANDLE>(g.id);
 }
 
