@@ -55,6 +55,32 @@ bool ListDirectory(const std::string &realPath, std::vector<DirEntry> *entries) 
     return true;
 }
 
+namespace {
+
+// The entry of folder dir (real path, empty for the working folder) whose
+// name equals name without regard to case: of those that stat can read, the
+// first in name order, as in ListDirectory. Only the names that match are
+// looked at further.
+std::string FindNoCase(const std::string &dir, const std::string &name) {
+    DIR *d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::string();
+    std::vector<std::string> matches;
+    while (struct dirent *e = readdir(d)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+        if (strcasecmp(e->d_name, name.c_str()) == 0) matches.push_back(e->d_name);
+    }
+    closedir(d);
+    std::sort(matches.begin(), matches.end());
+    for (const std::string &m : matches) {
+        std::string full = (dir.empty() ? std::string(".") : dir) + "/" + m;
+        struct stat st;
+        if (stat(full.c_str(), &st) == 0) return m;
+    }
+    return std::string();
+}
+
+}  // namespace
+
 bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPath) {
     if (winPath.empty() || winPath[0] == '\\' || winPath[0] == '/') return false;
     if (winPath.size() >= 2 && winPath[1] == ':') return false;  // a drive
@@ -83,15 +109,7 @@ bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPa
         if (lstat(exact.c_str(), &st) == 0) {
             found = parts[i];
         } else {
-            std::vector<DirEntry> entries;
-            if (ListDirectory(out, &entries)) {
-                for (const DirEntry &e : entries) {
-                    if (strcasecmp(e.name.c_str(), parts[i].c_str()) == 0) {
-                        found = e.name;  // the first in name order
-                        break;
-                    }
-                }
-            }
+            found = FindNoCase(out, parts[i]);
         }
         if (found.empty()) {
             if (!(last && forCreate)) return false;

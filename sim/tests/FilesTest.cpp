@@ -2,6 +2,8 @@
 // root, letters matched without regard to case.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,6 +58,26 @@ TEST_F(SimFileLayer, PrefersTheExactNameWhenSeveralDifferOnlyInCase) {
     ASSERT_TRUE(sim::WriteRootFile("Config/A.txt", "upper"));
     EXPECT_EQ("lower", ReadAll("Config\\a.txt"));
     EXPECT_EQ("upper", ReadAll("Config\\A.txt"));
+}
+
+TEST_F(SimFileLayer, WithoutTheExactNameTakesTheFirstReadableMatchInNameOrder) {
+    // By bytes 'B' sorts before 'b': "B.txt" comes first, then "b.TXT".
+    ASSERT_TRUE(sim::WriteRootFile("Config/b.TXT", "second"));
+    ASSERT_TRUE(sim::WriteRootFile("Config/B.txt", "first"));
+    EXPECT_EQ("first", ReadAll("config\\b.txt"));
+    // A link to nothing that sorts first is passed over, as is a file
+    // whose name does not match.
+    ASSERT_EQ(0, symlink("nowhere", "Config/A.dat"));
+    ASSERT_TRUE(sim::WriteRootFile("Config/a.DAT", "readable"));
+    ASSERT_TRUE(sim::WriteRootFile("Config/a.da", "other"));
+    EXPECT_EQ("readable", ReadAll("config\\a.dat"));
+    // Created under another case, a file goes where that match is.
+    FILE *f = HostOpenFile("config\\B.TXT", "wb");
+    ASSERT_NE(nullptr, f);
+    fputs("rewritten", f);
+    fclose(f);
+    EXPECT_EQ("rewritten", ReadAll("Config\\B.txt"));
+    EXPECT_EQ("second", ReadAll("Config\\b.TXT"));
 }
 
 TEST_F(SimFileLayer, RejectsPathsThatLeaveTheRoot) {
