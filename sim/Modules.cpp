@@ -191,26 +191,25 @@ namespace {
 bool ResolveClassNow(const std::string &className, ClassInfo *out, std::string *err) {
     *out = ClassInfo();
     out->name = className;
-    std::vector<std::string> lines;
     if (const ClassInfo *c = Registered("class:" + className)) {
         if (c->plain) {
             *out = *c;
             out->name = className;
             return true;
         }
-        lines = c->cfgLines;
+        out->cfgLines = c->cfgLines;
     } else {
         std::string real;
         if (className.empty() || !platform::ResolvePath("Config\\" + className + ".cfg", false, &real) ||
-            !ReadTextFile(real, &lines)) {
+            !ReadTextFile(real, &out->cfgLines)) {
+            out->cfgLines.clear();
             *err = "no class file Config\\" + className + ".cfg";
             return false;
         }
     }
-    out->cfgLines = lines;
     std::string module;
     double mass = 1000, size = 1;
-    for (const std::string &l : lines) {
+    for (const std::string &l : out->cfgLines) {
         std::string t = TrimBoth(l);
         if (t.empty() || t[0] == ';') continue;
         size_t eq = t.find('=');

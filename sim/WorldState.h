@@ -17,6 +17,9 @@ namespace sim {
 struct ScenarioStream {
     bool writing = false;
     std::vector<std::string> lines;  // reading: the lines; writing: what was written
+    // Reading: lines kept elsewhere and read in their place, when set; they
+    // outlive the stream.
+    const std::vector<std::string> *source = nullptr;
     size_t next = 0;
     std::vector<char> buffer;        // the line handed out last (writable)
 };
