@@ -693,10 +693,8 @@ OAPIFUNC void oapiWriteScenario_string(FILEHANDLE scn, const char *item, const c
 
 OAPIFUNC bool oapiReadScenario_nextline(FILEHANDLE scn, char *&line) {
     ScenarioStream *s = Stream(scn);
-    if (!s || s->writing) return false;
-    const std::vector<std::string> &lines = s->source ? *s->source : s->lines;
-    if (s->next >= lines.size()) return false;
-    const std::string &l = lines[s->next++];
+    if (!s || s->next == s->end) return false;
+    const std::string &l = *s->next++;
     // A writable copy with room to spare, zeros after the line: modules cut
     // lines up in place. The buffer only grows.
     const size_t size = std::max<size_t>(l.size() + 1, 512);

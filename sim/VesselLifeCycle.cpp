@@ -157,7 +157,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
 
     if (v->iface2) {
         ScenarioStream cfg;
-        cfg.source = &info.cfgLines;
+        cfg.ReadFrom(info.cfgLines);
         CallbackScope scope(v);
         v->iface2->clbkSetClassCaps(reinterpret_cast<FILEHANDLE>(&cfg));
     }
@@ -165,7 +165,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
     if (status) ApplyStatus2(v, *status);
     if (lines && !lines->empty() && v->iface2) {
         ScenarioStream scn;
-        scn.source = lines;
+        scn.ReadFrom(*lines);
         VESSELSTATUS2 vs;
         memset(&vs, 0, sizeof vs);
         vs.version = 2;

@@ -16,11 +16,14 @@ namespace sim {
 // them; FILEHANDLE points at one of these.
 struct ScenarioStream {
     bool writing = false;
-    std::vector<std::string> lines;  // reading: the lines; writing: what was written
-    // Reading: lines kept elsewhere and read in their place, when set; they
-    // outlive the stream.
-    const std::vector<std::string> *source = nullptr;
-    size_t next = 0;
+    std::vector<std::string> lines;  // writing: what was written
+    // Reading: the lines not yet read, of lines kept by the caller that
+    // outlive the stream; none while writing.
+    const std::string *next = nullptr, *end = nullptr;
+    void ReadFrom(const std::vector<std::string> &source) {
+        next = source.data();
+        end = next + source.size();
+    }
     std::vector<char> buffer;        // the line handed out last (writable)
 };
 
