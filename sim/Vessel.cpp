@@ -130,12 +130,15 @@ THRUSTER_HANDLE VESSEL::CreateThruster(const VECTOR3 &pos, const VECTOR3 &dir, d
                                        PROPELLANT_HANDLE hp, double isp0, double isp_ref,
                                        double p_ref) const {
     sim::ThrusterRecord t = {sim::NextObjectId(), pos, dir, maxth0, IdOf(hp), isp0, isp_ref, p_ref, 0.0};
+    // A vessel defines its thrusters one after another: room for a set.
+    if (host_->thrusters.capacity() == 0) host_->thrusters.reserve(16);
     host_->thrusters.push_back(t);
     return HandleFromId<THRUSTER_HANDLE>(t.id);
 }
 
 THGROUP_HANDLE VESSEL::CreateThrusterGroup(THRUSTER_HANDLE *th, int nth, THGROUP_TYPE type) const {
     // Built in place, its members in one allocation of their final size.
+    if (host_->thrusterGroups.capacity() == 0) host_->thrusterGroups.reserve(16);
     host_->thrusterGroups.emplace_back();
     sim::ThrusterGroupRecord &g = host_->thrusterGroups.back();
     g.id = sim::NextObjectId();
