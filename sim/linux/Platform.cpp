@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "sim/Platform.h"
 #include "sim/World.h"
@@ -85,7 +86,9 @@ bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPa
     if (winPath.empty() || winPath[0] == '\\' || winPath[0] == '/') return false;
     if (winPath.size() >= 2 && winPath[1] == ':') return false;  // a drive
     std::vector<std::string> parts;
+    parts.reserve(8);
     std::string cur;
+    cur.reserve(winPath.size());
     for (size_t i = 0; i <= winPath.size(); ++i) {
         char c = i < winPath.size() ? winPath[i] : '\\';
         if (c == '\\' || c == '/') {
@@ -99,11 +102,16 @@ bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPa
         }
     }
     if (parts.empty()) return false;
-    std::string out;
+    // A matching name has the length of the part it matches: out never
+    // outgrows the path given.
+    std::string out, exact;
+    out.reserve(winPath.size());
+    exact.reserve(winPath.size() + 2);
     for (size_t i = 0; i < parts.size(); ++i) {
         bool last = i + 1 == parts.size();
-        std::string dir = out.empty() ? std::string(".") : out;
-        std::string exact = dir + "/" + parts[i];
+        exact.assign(out.empty() ? std::string(".") : out);
+        exact += '/';
+        exact += parts[i];
         struct stat st;
         std::string found;
         if (lstat(exact.c_str(), &st) == 0) {
@@ -115,12 +123,13 @@ bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPa
             if (!(last && forCreate)) return false;
             found = parts[i];
         }
-        out = out.empty() ? found : out + "/" + found;
+        if (!out.empty()) out += '/';
+        out += found;
         if (!last) {
             if (stat(out.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
         }
     }
-    *realPath = out;
+    *realPath = std::move(out);
     return true;
 }
 
