@@ -38,6 +38,13 @@ public:
 VESSEL *CrewInit(OBJHANDLE h, int fmodel) { return new BenchCrew(h, fmodel); }
 void CrewExit(VESSEL *v) { delete static_cast<BenchCrew *>(v); }
 
+// The crew add-on's action-area block, as its library hands it out: the
+// shelter declares its wake-up area in it and each step looks at its event
+// slot, as in a real run. Emptied for every case's world.
+ActionAreaBlock actionBlock;
+ActionAreaBlock *GetActionBlock() { return &actionBlock; }
+int blockRecordsUsed = 0;  // the block's usedCount once the case is set up
+
 enum Case { NONE, HARNESS, POST_STEP, SCAN, WORLD_STEP, HUD, SAVE, LOAD };
 Case current = NONE;
 std::vector<ShuttlePB *> shelters;  // the measured one first
@@ -77,8 +84,10 @@ bool StartWorld(std::string *why) {
     if (!registered) {
         sim::RegisterModule("ZEmoBench", CrewInit, CrewExit);
         sim::RegisterClass(CREW_CLASS, "ZEmoBench");
+        sim::RegisterNativeModule("Zemo.dll", {{ZEMO_ACTION_EXPORT, (void *)&GetActionBlock}});
         registered = true;
     }
+    memset(&actionBlock, 0, sizeof actionBlock);
     // The crew add-on installed and current; no sound add-on.
     return testworld::InstallCrewAddon("2.0");
 }
@@ -146,6 +155,10 @@ bool SetUp(const std::string &name, std::string *why) {
         *why = "the shelter's airlock is not open";
         return false;
     }
+    if (shelter->crewManager.actionTable != &actionBlock || actionBlock.usedCount < 1) {
+        *why = "the shelter declared no area in the crew add-on's block";
+        return false;
+    }
 
     if (name == "harness") {
         current = HARNESS;
@@ -181,12 +194,17 @@ bool SetUp(const std::string &name, std::string *why) {
         *why = "unknown case " + name;
         return false;
     }
+    blockRecordsUsed = actionBlock.usedCount;
     Reset();
     return true;
 }
 
 void Reset() {
     for (ShuttlePB *s : shelters) s->o2Level = O2_START;
+    // A shelter made and deleted takes a record of the block into use and
+    // lets it go; the count of records the add-on has handed out only grows,
+    // and every look for a vessel's area goes through that many.
+    actionBlock.usedCount = blockRecordsUsed;
     switch (current) {
     case POST_STEP:
         // A step without a scan: the scan timer never reaches its interval.
