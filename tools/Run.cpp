@@ -364,7 +364,7 @@ bool Run::WriteFrame(double t) {
     std::string path = hudDirPrefix_ + HudFrameFileName(t, width, "svg");
     if (!WriteWholeFile(path, svg)) return WriteFailed(path, "the HUD picture");
     if (opt_.hudFormat != "svg") {
-        std::string png = TextOf(PathOf(hudDir) / HudFrameFileName(t, width, "png"));
+        std::string png = hudDirPrefix_ + HudFrameFileName(t, width, "png");
         errno = 0;
         if (!SvgToPng(rsvgConvert, path, png)) return WriteFailed(png, "the HUD picture (rsvg-convert failed)");
         if (opt_.hudFormat == "png") {
@@ -377,30 +377,17 @@ bool Run::WriteFrame(double t) {
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     if (sim::HudFramePixels(&pixels, &w, &h)) {
-        std::string bmp = TextOf(PathOf(hudDir) / HudFrameFileName(t, width, "bmp"));
+        std::string bmp = hudDirPrefix_ + HudFrameFileName(t, width, "bmp");
         if (!WriteBmp(bmp, pixels, w, h)) return WriteFailed(bmp, "the HUD bitmap");
     }
     return true;
 }
 
 ShelterState Run::ShelterOf(OBJHANDLE vessel) {
-    std::vector<std::string> lines = sim::SaveVesselLines(vessel);
+    const std::vector<std::string> lines = sim::SaveVesselLines(vessel);
+    // Read through the vessel's memo: lines that did not change are not read again.
     HostVesselData *rec = sim::Record(vessel);
-    ShelterState st;
-    if (!rec) {
-        st = ShelterStateFromLines(lines);
-    } else {
-        // The same lines say the same: read again only when they changed,
-        // and then only the lines that changed are read whole.
-        Kept &k = KeptOf(rec);
-        bool same = k.read && k.memo.lines.size() == lines.size();
-        for (size_t i = 0; same && i < lines.size(); ++i) same = k.memo.lines[i].text == lines[i];
-        if (!same) {
-            k.state = ShelterStateFromLines(lines, &k.memo);
-            k.read = true;
-        }
-        st = k.state;
-    }
+    ShelterState st = rec ? ShelterStateFromLines(lines, &KeptOf(rec).memo) : ShelterStateFromLines(lines);
     if (crewAddon_ < 0) crewAddon_ = RootFileNoCase(root_, "Modules/Zemo.dll").empty() ? 0 : 1;
     if (!crewAddon_) {
         st.aboard = 0;

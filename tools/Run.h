@@ -144,9 +144,7 @@ private:
     struct Kept {
         signed char shelter = -1;           // IsShelter of its class: 1, 0, -1 not looked yet
         double vsBefore = 0, vsNow = 0;     // m/s, vertical speed at the end of the step before and of this one
-        ShelterLineMemo memo;               // its saved lines when last read
-        ShelterState state;                 // what they say (ShelterStateFromLines)
-        bool read = false;                  // memo and state are set
+        ShelterLineMemo memo;               // its saved lines when last read, and what they say
     };
     std::vector<Kept> kept_;  // index: serial
     Kept &KeptOf(const HostVesselData *rec);

@@ -79,6 +79,11 @@ ShelterLineMemo::Line ReadCrewOf(const std::string &raw) {
 ShelterState ShelterStateFromLines(const std::vector<std::string> &lines) { return ShelterStateFromLines(lines, nullptr); }
 
 ShelterState ShelterStateFromLines(const std::vector<std::string> &lines, ShelterLineMemo *memo) {
+    if (memo && memo->read && memo->lines.size() == lines.size()) {
+        bool same = true;
+        for (size_t i = 0; same && i < lines.size(); ++i) same = memo->lines[i].text == lines[i];
+        if (same) return memo->state;
+    }
     ShelterState st;
     // The module's own readers: its saved variables as it registers them
     // (vessel/SetupVessel.cpp), its crew lines as the roster reads them. The
@@ -133,6 +138,10 @@ ShelterState ShelterStateFromLines(const std::vector<std::string> &lines, Shelte
     st.inflateLevel = read.inflateLevel;
     st.cryoActive = read.cryoActive;
     st.destroyed = read.destroyed;
+    if (memo) {
+        memo->state = st;
+        memo->read = true;
+    }
     return st;
 }
 

@@ -41,12 +41,15 @@ struct ShelterLineMemo {
         CrewRecord person;  // PERSON only
     };
     std::vector<Line> lines;  // by the line's place in the block
+    bool read = false;        // state is what lines say
+    ShelterState state;
 };
 
 // Reads the module's lines of one vessel block ("KEY value", as written by
 // the vessel's save callback). Lines of other keys are ignored. With a memo
-// (kept for one vessel from read to read), a crew line like the one in its
-// place the last time is not read again: the result is the same.
+// (kept for one vessel from read to read), the same lines as the last time
+// are not read at all, and a crew line like the one in its place the last
+// time is not read again: the result is the same.
 ShelterState ShelterStateFromLines(const std::vector<std::string> &lines);
 ShelterState ShelterStateFromLines(const std::vector<std::string> &lines, ShelterLineMemo *memo);
 
