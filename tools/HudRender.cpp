@@ -87,13 +87,25 @@ void AppendXmlText(std::string &out, const std::string &text);
 
 namespace {
 
+// The entity XML text writes for c; null for a character that stands as it is.
+inline const char *XmlEntity(unsigned char c) {
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&apos;";
+    default: return nullptr;
+    }
+}
+
 void AppendXmlText(std::string &out, const std::string &text) {
     for (size_t i = 0; i < text.size(); ++i) {
         // A run of printable ASCII that XML leaves as it is goes in at once.
         size_t plain = i;
         while (plain < text.size()) {
             const unsigned char p = (unsigned char)text[plain];
-            if (p < 0x20 || p >= 0x7F || p == '&' || p == '<' || p == '>' || p == '"' || p == '\'') break;
+            if (p < 0x20 || p >= 0x7F || XmlEntity(p)) break;
             ++plain;
         }
         if (plain > i) {
@@ -102,13 +114,9 @@ void AppendXmlText(std::string &out, const std::string &text) {
             continue;
         }
         const unsigned char c = (unsigned char)text[i];
-        switch (c) {
-        case '&': out += "&amp;"; continue;
-        case '<': out += "&lt;"; continue;
-        case '>': out += "&gt;"; continue;
-        case '"': out += "&quot;"; continue;
-        case '\'': out += "&apos;"; continue;
-        default: break;
+        if (const char *entity = XmlEntity(c)) {
+            out += entity;
+            continue;
         }
         if (c >= 0x20 && c < 0x7F) {
             out += (char)c;  // the same letter in UTF-8
@@ -141,14 +149,10 @@ std::string Utf8ToXmlText(const std::string &text) {
             i += n ? n : 1;
             continue;
         }
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out.append(text, i, n); break;
-        }
+        if (const char *entity = XmlEntity(c))
+            out += entity;
+        else
+            out.append(text, i, n);
         i += n;
     }
     return out;
