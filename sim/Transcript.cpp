@@ -137,13 +137,7 @@ std::string TranscriptName(const std::string &text) {
 std::string TerminalText(const std::string &text) {
     std::string out;
     out.reserve(text.size());
-    for (char ch : text) {
-        const unsigned char c = (unsigned char)ch;
-        if (c < 0x20 || c == 0x7F)
-            AppendEscaped(out, c);
-        else
-            out += ch;
-    }
+    AppendText(out, text, From::World, false);
     return out;
 }
 

@@ -168,9 +168,10 @@ std::string TranscriptPath(const std::string &text);
 // A class name or a sound call, Windows-1252: converted as TranscriptName,
 // its '\' (a folder of Config/) and '"' kept.
 std::string TranscriptWords(const std::string &text);
-// A message for a terminal (standard error): its control bytes (0x00-0x1F,
-// 0x7F), such as those of a name or a path read from a file, written \xNN, so
-// that it stays one line and starts no escape sequence; every other byte kept.
+// A message for a terminal (standard error), escaped as the transcript's
+// lines are: a control character (such as one of a name or a path read from a
+// file) or a byte that is no UTF-8 written \xNN, so that it stays one line of
+// UTF-8 and starts no escape sequence.
 std::string TerminalText(const std::string &text);
 // Called with a vessel's name (Windows-1252, as the world holds it) as its
 // create or delete line is written: created true, or false. Null: none.

@@ -40,7 +40,7 @@ TEST(SimTranscriptText, EachKindOfTextIsOneLineOfUtf8) {
     }
 }
 
-TEST(SimTranscriptText, TerminalTextWritesOnlyControlBytesOut) {
+TEST(SimTranscriptText, TerminalTextIsOneLineOfUtf8) {
     struct Case {
         std::string in, out;
     };
@@ -48,8 +48,9 @@ TEST(SimTranscriptText, TerminalTextWritesOnlyControlBytesOut) {
         {"KOBA1 \"a\\b\"", "KOBA1 \"a\\b\""},  // quote and backslash kept: no transcript here
         {std::string("a\nb\tc\x7F\x1B[2J\0z", 12), "a\\x0Ab\\x09c\\x7F\\x1B[2J\\x00z"},
         {" ~\x1F", " ~\\x1F"},
-        // Bytes above 0x7F pass as they are (a UTF-8 path, a name of the code page).
-        {"M\xFCller-\xC3\x9C", "M\xFCller-\xC3\x9C"},
+        // UTF-8 (a path) passes; a byte that is no UTF-8 (a name in the code
+        // page) and U+009B, the terminals' one-byte CSI, are written \xNN.
+        {"M\xFCller-\xC3\x9C-\xC2\x9B", "M\\xFCller-\xC3\x9C-\\xC2\\x9B"},
     };
     for (const Case &c : cases) EXPECT_EQ(c.out, sim::TerminalText(c.in)) << c.in;
 }
