@@ -39,11 +39,18 @@ bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPa
 // A real file, opened as fopen does. On Windows a path that is UTF-8 is
 // opened by its Unicode name, so that a name in any script can be opened.
 FILE *OpenFile(const std::string &realPath, const char *mode);
+// A file that did not exist, made for writing ("wb"): null (errno set) when
+// anything, a file or a link, already has the name; a link is never followed.
+FILE *CreateNewFile(const std::string &realPath);
+// The file's written bytes flushed from the C library and from the system's
+// cache onto the disk; false (errno set) when either fails.
+bool SyncFile(FILE *f);
 // Renames the file from over the file to (replacing it at once); false with
 // err filled.
 bool MoveFileOver(const std::string &from, const std::string &to, std::string *err);
-// Removes a real file (a UTF-8 path on Windows as OpenFile takes it).
-void RemoveFile(const std::string &realPath);
+// Removes a real file, or a link itself, never a folder (a UTF-8 path on
+// Windows as OpenFile takes it); false when nothing was removed.
+bool RemoveFile(const std::string &realPath);
 
 bool ChangeDirectory(const std::string &realPath);
 bool MakeDirectories(const std::string &realPath);

@@ -1292,22 +1292,26 @@ std::string ScenarioText() {
 
 bool WriteFileReplacing(const std::string &path, const std::string &data, std::string *err) {
     WorldState &w = W();
-    // A name of its own beside the target: same folder, so the rename is a
-    // replacement in one step, never a copy.
+    w.saveWarnings.clear();
+    // The names a save writes into first, beside the target so that the
+    // rename replaces it in one step. One still there is what a save cut
+    // short (a killed run) left: it is removed and said, never written through.
+    const int kTempNames = 100;
+    auto tempName = [&path](int n) { return path + ".saving" + (n ? std::to_string(n) : std::string()); };
+    for (int n = 0; n < kTempNames; ++n)
+        if (platform::RemoveFile(tempName(n)))
+            w.saveWarnings.push_back(tempName(n) + ": removed, left by a save that did not finish");
     std::string temp;
-    for (int n = 0;; ++n) {
-        temp = path + ".saving" + (n ? std::to_string(n) : std::string());
-        FILE *probe = platform::OpenFile(temp, "rb");
-        if (!probe) break;
-        fclose(probe);
-        if (n == 99) {
-            *err = "no free name for the file beside it";
-            return false;
-        }
+    FILE *f = nullptr;
+    // Made new, never opened over a file or a link that is there: another
+    // save of the same target may just have made one.
+    for (int n = 0; !f && n < kTempNames; ++n) {
+        temp = tempName(n);
+        f = platform::CreateNewFile(temp);
+        if (!f && errno != EEXIST) break;
     }
-    FILE *f = platform::OpenFile(temp, "wb");
     if (!f) {
-        *err = strerror(errno);
+        *err = errno == EEXIST ? "no free name for the file beside it" : strerror(errno);
         return false;
     }
     size_t n = data.size();
@@ -1316,13 +1320,16 @@ bool WriteFileReplacing(const std::string &path, const std::string &data, std::s
         n = (size_t)w.diskSpaceLeft;
         full = true;
     }
+    errno = 0;
     bool ok = fwrite(data.data(), 1, n, f) == n && !full;
     if (w.diskSpaceLeft >= 0) w.diskSpaceLeft -= (long long)n;
-    ok = fflush(f) == 0 && ok;
+    // On the disk before it replaces the target: a crash after the rename
+    // must not leave an empty file where the old one was.
+    ok = ok && platform::SyncFile(f);
     int e = full ? ENOSPC : errno;
     ok = fclose(f) == 0 && ok;
     if (!ok) {
-        *err = strerror(e ? e : errno);
+        *err = strerror(e ? e : errno ? errno : EIO);
         platform::RemoveFile(temp);
         return false;
     }
@@ -1332,6 +1339,8 @@ bool WriteFileReplacing(const std::string &path, const std::string &data, std::s
     }
     return true;
 }
+
+const std::vector<std::string> &SaveWarnings() { return W().saveWarnings; }
 
 bool SaveScenario(const std::string &path, const std::string &label) {
     WorldState &w = W();

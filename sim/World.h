@@ -143,6 +143,9 @@ const std::vector<std::string> &LoadWarnings();
 // path as given). The file is replaced whole or not at all: a failed save
 // (a full disk) leaves the file that was there as it was.
 bool SaveScenario(const std::string &path, const std::string &label = std::string());
+// What the last SaveScenario said besides, one line each: the temporary
+// files of an earlier save that did not finish, removed.
+const std::vector<std::string> &SaveWarnings();
 const std::string &ScenarioEnvironmentLine(const std::string &key);  // as read, "" when absent
 
 // ---- Transcript --------------------------------------------------------------

@@ -104,6 +104,7 @@ struct WorldState {
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<ScenarioPart> layout;        // empty: no file loaded; saves use the plain layout
     std::vector<std::string> loadWarnings;  // of the last LoadScenario or CheckScenario
+    std::vector<std::string> saveWarnings;  // of the last SaveScenario
     long long diskSpaceLeft = -1;            // tests: bytes the file layer still writes (-1 any)
     std::string system = "Sol";
     std::string date;

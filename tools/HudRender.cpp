@@ -6,6 +6,12 @@
 
 #include "sim/Cp1252.h"
 #include "sim/World.h"
+#include "tools/Utf8Path.h"
+
+namespace {
+// How every SVG picture begins, up to the attributes that depend on its size.
+const char kSvgStart[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
+}  // namespace
 
 const char *HudAlignName(unsigned align) {
     switch (align & 6u) {
@@ -179,8 +185,8 @@ std::string HudFrameSvg(const std::vector<sim::HudText> &frame, int width, int h
     if (head.width != width || head.height != height) {
         head.width = width;
         head.height = height;
-        head.before = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-        head.before += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width * scale) +
+        head.before = kSvgStart;
+        head.before += " width=\"" + std::to_string(width * scale) +
                        "\" height=\"" + std::to_string(height * scale) + "\" viewBox=\"0 0 " + std::to_string(width) +
                        " " + std::to_string(height) + "\" xml:space=\"preserve\">\n";
         head.before += "<title>";
@@ -262,4 +268,21 @@ bool IsHudFrameFileName(const std::string &name) {
     if (i >= name.size() || name[i] != '.') return false;
     std::string ext = name.substr(i + 1);
     return ext == "svg" || ext == "png" || ext == "bmp";
+}
+
+bool IsHudFrameFile(const std::string &path) {
+    const std::string name = TextOf(PathOf(path).filename());
+    if (!IsHudFrameFileName(name)) return false;
+    const std::string ext = name.substr(name.rfind('.') + 1);
+    // The first bytes of each kind as written: the SVG head of HudFrameSvg,
+    // the PNG signature, a bitmap's "BM".
+    const std::string start = ext == "svg"   ? kSvgStart
+                              : ext == "png" ? std::string("\x89PNG\r\n\x1a\n", 8)
+                                             : std::string("BM");
+    FILE *f = OpenUtf8(path, "rb");
+    if (!f) return false;
+    std::string got(start.size(), '\0');
+    const size_t n = fread(&got[0], 1, got.size(), f);
+    fclose(f);
+    return n == start.size() && got == start;
 }

@@ -46,3 +46,7 @@ std::string HudFrameFileName(double time, int width, const char *extension);
 // earlier version's "hud-000012.svg": the
 // frames of an earlier run in a HUD folder, removed before a run writes its own.
 bool IsHudFrameFileName(const std::string &name);
+// Whether the file at path is a picture koba-sim wrote: a frame's name, and
+// bytes that begin as its SVG pictures, PNG files or bitmaps do. Another
+// file of such a name (a scenario called hud-02.00.svg) is not.
+bool IsHudFrameFile(const std::string &path);

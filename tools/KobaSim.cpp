@@ -256,21 +256,22 @@ int main(int argc, char **argv) {
         outputs.push_back({"--telemetry", opt.telemetry, telemetryPath, false});
     if (!hudDir.empty()) outputs.push_back({"--hud-dir", opt.hudDir, hudDir, true});
     if (!reportPath.empty()) outputs.push_back({"--report", opt.report, reportPath, false});
+    const std::string outDir = AbsoluteAgainst(cwd, opt.outDir.empty() ? std::string(kDefaultOutDir) : opt.outDir);
     for (const TimelineEvent &e : events)
-        if (e.command == TimelineCommand::Save)
+        if (e.command == TimelineCommand::Save) {
             outputs.push_back({timelineName + ":" + std::to_string(e.line) + ": save", e.text, e.savePath, false});
+            err = CheckInsideFolder(outputs.back(), outDir);
+            if (!err.empty()) return BadInput(err);
+        }
     err = CheckRunPaths(inputs, outputs);
     if (!err.empty()) return BadInput(err);
     const std::string rsvg = opt.hudFormat == "svg" ? std::string() : FindRsvgConvert();
     if (opt.hudFormat != "svg" && rsvg.empty())
         return BadInput("--hud-format " + opt.hudFormat + ": expected rsvg-convert on the PATH (or --hud-format svg)");
     if (!hudDir.empty()) {
-        // Pictures of an earlier run would mix with this run's: only koba-sim's
-        // own frame names are removed, nothing else in the folder.
-        std::vector<fs::path> stale;
-        for (fs::directory_iterator it(PathOf(hudDir), ec), end; !ec && it != end; it.increment(ec))
-            if (IsHudFrameFileName(TextOf(it->path().filename())) && it->is_regular_file(ec)) stale.push_back(it->path());
-        for (const fs::path &p : stale) fs::remove(p, ec);
+        // Pictures of an earlier run would mix with this run's.
+        err = ClearHudFolder({"--hud-dir", opt.hudDir, hudDir, true});
+        if (!err.empty()) return BadInput(err);
     }
 
     // "--save -": saved into a file of its own, then copied to standard output.

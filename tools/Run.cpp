@@ -73,19 +73,20 @@ bool Run::WriteFailed(const std::string &file, const std::string &what) {
     return false;
 }
 
-// A whole file written and closed; errors of every step count (errno says
-// why). Where the system allows, one open, write and close: a run writes
-// thousands of pictures.
+// A new file written whole and closed; errors of every step count (errno
+// says why). It is made new, never opened over what is there nor through a
+// link: the folder held only this run's pictures when it started. Where the
+// system allows, one open, write and close: a run writes thousands of pictures.
 static bool WriteWholeFile(const std::string &path, const std::string &data) {
 #if defined(_WIN32)
-    FILE *f = OpenUtf8(path, "wb");
+    FILE *f = CreateNewUtf8(path);
     if (!f) return false;
     errno = 0;
     bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
     ok = fflush(f) == 0 && ok;
     return fclose(f) == 0 && ok;
 #else
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     errno = 0;
     bool ok = true;
@@ -273,8 +274,14 @@ bool Run::Hud(const TimelineEvent &) {
     return true;
 }
 
+static void SaySaveWarnings() {
+    for (const std::string &w : sim::SaveWarnings()) SayLine("warning: " + w);
+}
+
 bool Run::Save(const TimelineEvent &e) {
-    if (!sim::SaveScenario(e.savePath.empty() ? e.text : e.savePath, e.text)) {
+    const bool saved = sim::SaveScenario(e.savePath.empty() ? e.text : e.savePath, e.text);
+    SaySaveWarnings();
+    if (!saved) {
         Fail(e, "cannot save: " + sim::LastError());
         return false;
     }
@@ -644,9 +651,13 @@ void Run::TellStory(bool force) {
 void Run::Begin() { TellStory(true); }
 
 int Run::Finish(int status) {
-    if (status == EXIT_DONE && !savePath.empty() && !sim::SaveScenario(savePath, saveLabel)) {
-        error_ = opt_.save + ": cannot save: " + sim::LastError();
-        status = EXIT_EVENT_FAILED;
+    if (status == EXIT_DONE && !savePath.empty()) {
+        const bool saved = sim::SaveScenario(savePath, saveLabel);
+        SaySaveWarnings();
+        if (!saved) {
+            error_ = opt_.save + ": cannot save: " + sim::LastError();
+            status = EXIT_EVENT_FAILED;
+        }
     }
     // The story's end, also of a run stopped by an event: the transcript's last lines.
     TellStory(true);

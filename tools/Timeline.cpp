@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "tools/Options.h"
+#include "tools/Utf8Path.h"
 
 namespace {
 
@@ -201,6 +202,9 @@ bool ReadTrigger(const TimelineLine &l, TimelineEvent &e) {
 bool ReadSave(const TimelineLine &l, TimelineEvent &e) {
     if (!l.Count(1, "save FILE")) return false;
     e.text = l.Arg(0);
+    // A timeline may come with a scenario from anywhere: what it saves stays
+    // in the output folder the user chose.
+    if (!IsPathInsideFolder(e.text)) return l.Fail("a file inside the output folder (--out), got '" + e.text + "'");
     return true;
 }
 

@@ -2,6 +2,7 @@
 // resolution and the recording HUD canvas.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,7 +138,22 @@ bool ChangeDirectory(const std::string &realPath) { return chdir(realPath.c_str(
 
 FILE *OpenFile(const std::string &realPath, const char *mode) { return fopen(realPath.c_str(), mode); }
 
-void RemoveFile(const std::string &realPath) { remove(realPath.c_str()); }
+FILE *CreateNewFile(const std::string &realPath) {
+    const int fd = open(realPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE *f = fdopen(fd, "wb");
+    if (!f) {
+        const int e = errno;
+        close(fd);
+        unlink(realPath.c_str());
+        errno = e;
+    }
+    return f;
+}
+
+bool SyncFile(FILE *f) { return fflush(f) == 0 && fsync(fileno(f)) == 0; }
+
+bool RemoveFile(const std::string &realPath) { return unlink(realPath.c_str()) == 0; }
 
 bool MoveFileOver(const std::string &from, const std::string &to, std::string *err) {
     if (rename(from.c_str(), to.c_str()) == 0) return true;

@@ -565,11 +565,6 @@ TEST(SimScenario, AFailedSaveLeavesTheFileThatWasThere) {
         std::ofstream f(path, std::ios::binary);
         f << "three people\n";
     }
-    // Somebody's own file of the name a save would use first is not touched.
-    {
-        std::ofstream f(path + ".saving", std::ios::binary);
-        f << "mine\n";
-    }
     std::vector<std::string> &lines = sim::CaptureTranscript();
     lines.clear();
     sim::SetDiskSpaceLeft(100);
@@ -577,12 +572,64 @@ TEST(SimScenario, AFailedSaveLeavesTheFileThatWasThere) {
     EXPECT_EQ(path + ": cannot write the scenario file: " + strerror(ENOSPC), sim::LastError());
     EXPECT_EQ("three people\n", Slurp(path));
     EXPECT_TRUE(lines.empty());  // no "saved" line for a failed save
-    EXPECT_FALSE(fs::exists(path + ".saving1"));
+    EXPECT_FALSE(fs::exists(path + ".saving"));
 
     sim::SetDiskSpaceLeft(-1);
     ASSERT_TRUE(sim::SaveScenario(path)) << sim::LastError();
     EXPECT_EQ(0u, Slurp(path).find("BEGIN_ENVIRONMENT\n"));
-    EXPECT_EQ("mine\n", Slurp(path + ".saving"));
+    EXPECT_TRUE(sim::SaveWarnings().empty());
+}
+
+// What a killed save leaves at the temporary names, and what somebody plants
+// there: every one is removed and named, nothing is written through a link,
+// and the save is a plain file of its own.
+TEST(SimScenario, ASaveRemovesWhatIsLeftAtItsTemporaryNames) {
+    probe::FreshWorld();
+    ASSERT_TRUE(sim::CreateVessel("P", "Probe"));
+    namespace fs = std::filesystem;
+    const std::string path = fs::absolute("left.scn").string();
+    const std::string outside = fs::absolute("outside.txt").string();
+    const std::string missing = fs::absolute("not-there.txt").string();
+    struct Case {
+        const char *what;
+        int files;           // .saving, .saving1, ...
+        const char *linkTo;  // the first one a link to this file, null: a file
+    } cases[] = {
+        {"one file of a killed save", 1, nullptr},
+        {"all hundred names taken", 100, nullptr},
+        {"a link to a file elsewhere", 1, "outside"},
+        {"a link to a file not made yet", 1, "missing"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream f(outside, std::ios::binary);
+            f << "not yours\n";
+        }
+        for (int n = 0; n < c.files; ++n) {
+            const std::string name = path + ".saving" + (n ? std::to_string(n) : std::string());
+            if (n == 0 && c.linkTo) {
+                fs::create_symlink(std::string(c.linkTo) == "outside" ? outside : missing, name);
+            } else {
+                std::ofstream f(name, std::ios::binary);
+                f << "BEGIN_ENVIRONMENT\n";
+            }
+        }
+        ASSERT_TRUE(sim::SaveScenario(path)) << sim::LastError();
+        EXPECT_EQ((size_t)c.files, sim::SaveWarnings().size());
+        EXPECT_EQ(path + ".saving: removed, left by a save that did not finish", sim::SaveWarnings().at(0));
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(0u, Slurp(path).find("BEGIN_ENVIRONMENT\n  System"));
+        EXPECT_EQ("not yours\n", Slurp(outside));
+        EXPECT_FALSE(fs::exists(missing));
+        for (int n = 0; n < c.files; ++n)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".saving" + (n ? std::to_string(n) : std::string()))));
+    }
+    // A folder of the name is nobody's save: it stays, and the next name is taken.
+    fs::create_directory(path + ".saving");
+    ASSERT_TRUE(sim::SaveScenario(path)) << sim::LastError();
+    EXPECT_TRUE(sim::SaveWarnings().empty());
+    EXPECT_TRUE(fs::is_directory(path + ".saving"));
     EXPECT_FALSE(fs::exists(path + ".saving1"));
 }
 

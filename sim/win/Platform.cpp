@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -429,12 +430,27 @@ FILE *OpenFile(const std::string &realPath, const char *mode) {
     return _wfopen(wide.c_str(), wmode.c_str());
 }
 
-void RemoveFile(const std::string &realPath) {
+FILE *CreateNewFile(const std::string &realPath) {
+    // _O_EXCL fails on any name that exists, a link included.
+    const int flags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY;
     std::wstring wide;
-    if (Utf8ToWide(realPath, &wide))
-        _wremove(wide.c_str());
-    else
-        remove(realPath.c_str());
+    const int fd = Utf8ToWide(realPath, &wide) ? _wopen(wide.c_str(), flags, _S_IREAD | _S_IWRITE)
+                                               : _open(realPath.c_str(), flags, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    FILE *f = _fdopen(fd, "wb");
+    if (!f) {
+        _close(fd);
+        RemoveFile(realPath);
+    }
+    return f;
+}
+
+bool SyncFile(FILE *f) { return fflush(f) == 0 && _commit(_fileno(f)) == 0; }
+
+bool RemoveFile(const std::string &realPath) {
+    std::wstring wide;
+    if (Utf8ToWide(realPath, &wide)) return _wremove(wide.c_str()) == 0;
+    return remove(realPath.c_str()) == 0;
 }
 
 bool MoveFileOver(const std::string &from, const std::string &to, std::string *err) {

@@ -209,8 +209,10 @@ def user_paths_are_resolved_where_the_user_is():
 
 
 def quiet_run_writes_only_files():
-    # Frames of an earlier run are removed first; other files stay.
-    old = {"hud/hud-000017.svg": "old", "hud/hud-9.00.png": "old", "hud/notes.txt": "mine"}
+    # Frames of an earlier run (an older version's name among them) are
+    # removed first; other files stay.
+    old = {"hud/hud-000017.svg": '<?xml version="1.0" encoding="UTF-8"?>\n<svg xmlns="http://www.w3.org/2000/svg"/>\n',
+           "hud/hud-9.00.png": "\x89PNG\r\n\x1a\n old", "hud/notes.txt": "mine"}
     r = run(["run", MOON, "--until", "5", "--quiet", "--telemetry", "telemetry.csv", "--hud-dir", "hud"], files=old)
     check(r.stdout == b"" and r.stderr == "", "nothing printed:\n" + r.show())
     # At most one frame a simulated second (the steps at 0.05, 1, ... 5 s begin

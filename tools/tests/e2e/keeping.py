@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import tempfile
 
-from kobae2e import Skipped, bad_input, check, run
+from kobae2e import Skipped, bad_input, check, private_root, run, write
 
 MOON = "Shelter on the Moon"
 
@@ -372,8 +372,79 @@ def a_person_in_a_carrier_arrives_after_a_reload():
           "KOBA2 at the end: %r" % summary)
 
 
+def outputs_stay_in_their_folder():
+    # A timeline comes with a scenario from anywhere: its saves stay inside
+    # --out, also through a link in the folder.
+    work = tempfile.mkdtemp(prefix="koba-e2e-outside-")
+    try:
+        outside = os.path.join(work, "x.scn")
+        for line, shown in (("5 save %s" % outside, outside), ("5 save ../x.scn", "../x.scn"),
+                            ("5 save a/../../x.scn", "a/../../x.scn")):
+            bad_input(["run", "./my.scn", "--timeline", "t.tml"],
+                      ["t.tml:1: expected a file inside the output folder (--out), got '%s'" % shown],
+                      files={"my.scn": shelter(LANDED), "t.tml": line + "\n"})
+            check(not os.path.exists(outside), "%s: nothing written outside" % line)
+        mine, _ = private_root()
+        write(os.path.join(mine, "my.scn"), shelter(LANDED))
+        write(os.path.join(mine, "t.tml"), "1 save away/x.scn\n")
+        os.symlink(work, os.path.join(mine, "away"))
+        bad_input_in(mine, ["run", "./my.scn", "--timeline", "t.tml"],
+                     "t.tml:1: save: expected a file inside the output folder, got 'away/x.scn', which leads out of it")
+        check(not os.path.exists(outside), "nothing written through the link")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def bad_input_in(work, args, message):
+    r = run(args, work=work, expect_status=2)
+    err = r.stderr.splitlines()
+    check(r.stdout == b"" and err == ["koba-sim: " + message], "one line %r:\n%s" % (message, r.show()))
+
+
+def nothing_opened_over_what_is_there():
+    # Files and links at the names koba-sim writes first, and inputs among
+    # the HUD pictures: nothing outside is written, nothing foreign removed.
+    r = run(["run", MOON, "--until", "1", "--hud-dir", "pics", "--save", "s.scn"],
+            files={"secret.txt": "mine\n", "pics/hud-00.50.svg": "<?xml old?>"}, expect_status=None)
+    work = r.work
+    secret = os.path.join(work, "secret.txt")
+    check(r.status == 2 and "--hud-dir: expected a folder whose pictures koba-sim wrote, got 'pics' with "
+          "'hud-00.50.svg', which it did not" in r.stderr, "a foreign picture name refused:\n" + r.show())
+    check(os.path.isfile(os.path.join(work, "pics", "hud-00.50.svg")), "and kept")
+    os.remove(os.path.join(work, "pics", "hud-00.50.svg"))
+    # The folder check's old fixed name, a link to a file outside, and a link
+    # at the save's temporary name.
+    os.symlink(secret, os.path.join(work, ".koba-sim-write-test"))
+    os.symlink(secret, os.path.join(work, "s.scn.saving"))
+    os.symlink(os.path.join(work, "made-outside.txt"), os.path.join(work, "s.scn.saving1"))
+    r = run(["run", MOON, "--until", "2", "--hud-dir", "pics", "--save", "s.scn"], work=work)
+    with open(secret) as f:
+        check(f.read() == "mine\n", "the linked file as it was")
+    check(not os.path.exists(os.path.join(work, "made-outside.txt")), "no file made through a dangling link")
+    check(os.path.islink(os.path.join(work, ".koba-sim-write-test")), "the link of the old name left alone")
+    check(not os.path.islink(os.path.join(work, "s.scn")) and os.path.isfile(os.path.join(work, "s.scn")),
+          "the save a file of its own")
+    check(r.stderr.splitlines() == ["koba-sim: warning: %s: removed, left by a save that did not finish"
+                                    % os.path.join(work, "s.scn.saving" + n) for n in ("", "1")],
+          "the leftovers named:\n" + r.show())
+    frames = sorted(os.listdir(os.path.join(work, "pics")))
+    check(frames[0] == "hud-0.05.svg" and all(re.match(r"^hud-\d\.\d\d\.svg$", f) for f in frames),
+          "this run's pictures: %r" % frames)
+    # An earlier run's pictures go, a scenario of a picture's name beside them stays.
+    with open(os.path.join(work, "pics", "hud-02.00.svg"), "w", encoding="latin-1") as f:
+        f.write(shelter(LANDED))
+    bad_input_in(work, ["run", "pics/hud-02.00.svg", "--until", "1", "--hud-dir", "pics"],
+                 "--hud-dir: expected a folder without the scenario played among its pictures, got 'pics'")
+    check(sorted(os.listdir(os.path.join(work, "pics"))) == sorted(frames + ["hud-02.00.svg"]),
+          "nothing removed: %r" % os.listdir(os.path.join(work, "pics")))
+    os.rename(os.path.join(work, "pics", "hud-02.00.svg"), os.path.join(work, "mine.scn"))
+    run(["run", "./mine.scn", "--until", "1", "--hud-dir", "pics"], work=work)
+    check(sorted(os.listdir(os.path.join(work, "pics"))) == ["hud-0.05.svg"], "the earlier run's pictures replaced")
+
+
 CASES = {f.__name__: f for f in (a_person_in_a_carrier_arrives_after_a_reload, real_scenarios_keep_their_data, outputs_never_overwrite_inputs,
                                  a_full_disk_stops_the_run, crew_lines_without_a_crew_system,
                                  non_finite_numbers_are_refused, odd_files_and_plain_words,
                                  bytes_cannot_break_the_transcript, hostile_names_through_a_whole_run,
-                                 texts_cross_between_the_module_and_the_world)}
+                                 texts_cross_between_the_module_and_the_world, outputs_stay_in_their_folder,
+                                 nothing_opened_over_what_is_there)}
