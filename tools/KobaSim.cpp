@@ -1,5 +1,6 @@
 // koba-sim: plays a scenario and a timeline in the stand-in simulator and
 // prints the transcript. See tools/README.md for the user's side.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -124,9 +125,18 @@ int main(int argc, char **argv) {
     const std::vector<std::string> args = Utf8Arguments(argc, argv);
     std::vector<const char *> argp;
     for (const std::string &a : args) argp.push_back(a.c_str());
+#if !defined(_WIN32)
+    // A reader that goes away (| head) is a failed write, said in one line
+    // with status 1, not a death by signal.
+    signal(SIGPIPE, SIG_IGN);
+#endif
     KobaSimOptions opt;
     std::string err = ParseKobaSimOptions((int)argp.size(), argp.data(), opt);
     if (!err.empty()) return BadInput(err);
+#if defined(KOBA_HAVE_SERVE)
+    // Ctrl-C while the scenario is read still ends the session in order.
+    if (opt.mode == KobaSimOptions::MODE_SERVE) CatchServeSignals();
+#endif
     if (opt.mode == KobaSimOptions::MODE_HELP) {
         fputs(KobaSimUsage(), stdout);
         return EXIT_DONE;
@@ -230,6 +240,9 @@ int main(int argc, char **argv) {
         if (!paths.record.empty()) outputs.push_back({"--record", opt.record, paths.record, false});
         err = CheckRunPaths({{"the scenario played", opt.scenario, scenario, false}}, outputs);
         if (!err.empty()) return BadInput(err);
+        if (!paths.record.empty() && !opt.force && fs::exists(fs::symlink_status(PathOf(paths.record), ec)))
+            return BadInput("--record: expected a new file, got '" + opt.record +
+                            "', which is there already (--force replaces it)");
         return ServeScenario(opt, paths);
 #else
         return BadInput("serve: this build of koba-sim has no live page (it is built on Linux with cpp-httplib)");

@@ -1,6 +1,17 @@
 #include "tools/LiveServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <list>
+#include <mutex>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -14,8 +25,19 @@ namespace {
 
 const size_t kMaxBody = 4096;      // a command is a few dozen bytes
 const int kMaxStreams = 4;         // pages open at once
-const size_t kThreads = 12;        // the streams and the commands beside them
 const long kResultWaitMs = 1500;   // a command's answer waits this long for its step
+
+// What one connection may send, whatever its headers say: the library reads
+// a chunked body of any size and any number of headers, and waits for each
+// byte anew. Every connection carries one request.
+const size_t kMaxHeadBytes = 16384;                  // the request line and the headers
+const int kMaxHeadLines = 100;                       // lines of the head
+const size_t kMaxBodyBytes = kMaxBody + 4096;        // a body as sent (chunked: with its framing)
+const std::chrono::milliseconds kHeadTime(2000);     // from the connection to the end of the head
+const std::chrono::milliseconds kBodyTime(3000);     // from the end of the head to the end of the body
+const std::chrono::milliseconds kWriteTime(5000);    // for each write of the answer to go out
+const size_t kMaxConnections = 512;                  // open at once, from everybody
+const int kMaxReadingPerAddress = 32;                // still sending their request, from one address
 
 void Reply(httplib::Response &res, int status, const json &body) {
     res.status = status;
@@ -31,15 +53,239 @@ std::string Shown(const std::string &s) {
     return out;
 }
 
+// Whether a Content-Type names JSON: the media type itself, letters in any
+// case, optionally with parameters ("application/json; charset=utf-8").
+bool IsJsonType(const std::string &type) {
+    std::string media = type.substr(0, type.find(';'));
+    while (!media.empty() && (media.back() == ' ' || media.back() == '\t')) media.pop_back();
+    size_t start = media.find_first_not_of(" \t");
+    media = start == std::string::npos ? std::string() : media.substr(start);
+    for (char &c : media) c = (char)tolower((unsigned char)c);
+    return media == "application/json";
+}
+
+// The address and port of a socket's own end or of its peer's.
+void SocketAddress(int sock, bool peer, std::string &ip, int &port) {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    char text[INET6_ADDRSTRLEN] = "";
+    port = 0;
+    if ((peer ? getpeername : getsockname)(sock, reinterpret_cast<sockaddr *>(&addr), &len) == 0) {
+        if (addr.ss_family == AF_INET) {
+            const sockaddr_in *a = reinterpret_cast<const sockaddr_in *>(&addr);
+            inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+            port = ntohs(a->sin_port);
+        } else if (addr.ss_family == AF_INET6) {
+            const sockaddr_in6 *a = reinterpret_cast<const sockaddr_in6 *>(&addr);
+            inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+            port = ntohs(a->sin6_port);
+        }
+    }
+    ip = text;
+}
+
 }  // namespace
 
+// The connections open now. A client address that has many still sending
+// their request loses its oldest when it opens another: slow or idle
+// connections cannot keep the next one out.
+class LiveServer::Connections {
+public:
+    bool Admit(int sock, const std::string &address) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (open_.size() >= kMaxConnections) return false;
+        int reading = 0;
+        Open *oldest = nullptr;
+        for (Open &o : open_) {
+            if (!o.reading || o.address != address) continue;
+            if (!oldest) oldest = &o;
+            reading++;
+        }
+        if (reading >= kMaxReadingPerAddress && oldest) {
+            oldest->reading = false;
+            shutdown(oldest->sock, SHUT_RDWR);  // its thread sees the end and closes it
+        }
+        open_.push_back({sock, address, true});
+        return true;
+    }
+    void DoneReading(int sock) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Open &o : open_)
+            if (o.sock == sock) o.reading = false;
+    }
+    // Before the socket is closed: no shutdown reaches another one of its number.
+    void Leave(int sock) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_.remove_if([sock](const Open &o) { return o.sock == sock; });
+    }
+    void ShutdownAll() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Open &o : open_) shutdown(o.sock, SHUT_RDWR);
+    }
+
+private:
+    struct Open {
+        int sock;
+        std::string address;
+        bool reading;  // the request not read whole yet
+    };
+    std::mutex mutex_;
+    std::list<Open> open_;
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One connection's bytes, read against its deadlines and sizes: the head
+// within kHeadTime, kMaxHeadBytes and kMaxHeadLines, then the body within
+// kBodyTime and kMaxBodyBytes. A read past a limit fails, and the library
+// closes the connection.
+class BoundedStream : public httplib::Stream {
+public:
+    BoundedStream(int sock, LiveServer::Connections &connections)
+        : sock_(sock), connections_(connections), deadline_(Clock::now() + kHeadTime) {}
+
+    bool is_readable() const override { return Wait(POLLIN, deadline_); }
+    bool is_writable() const override { return Wait(POLLOUT, Clock::now() + kWriteTime); }
+
+    ssize_t read(char *ptr, size_t size) override {
+        const size_t room = inHead_ ? kMaxHeadBytes - headBytes_ : kMaxBodyBytes - bodyBytes_;
+        if (room == 0 || !Wait(POLLIN, deadline_)) return -1;
+        if (size > room) size = room;
+        ssize_t n;
+        do n = recv(sock_, ptr, size, 0);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) return -1;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (!inHead_) {
+                bodyBytes_++;
+                continue;
+            }
+            headBytes_++;
+            const char c = ptr[i];
+            if (c == '\n') {
+                if (++headLines_ > kMaxHeadLines) return -1;
+                if (lineLength_ == 0) {  // the blank line: the head is whole
+                    inHead_ = false;
+                    deadline_ = Clock::now() + kBodyTime;
+                }
+                lineLength_ = 0;
+            } else if (c != '\r') {
+                lineLength_++;
+            }
+        }
+        return n;
+    }
+
+    ssize_t write(const char *ptr, size_t size) override {
+        if (!answering_) {
+            // The answer begins: the request has been read.
+            answering_ = true;
+            connections_.DoneReading(sock_);
+        }
+        if (!is_writable()) return -1;
+        ssize_t n;
+        do n = send(sock_, ptr, size, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    void get_remote_ip_and_port(std::string &ip, int &port) const override { SocketAddress(sock_, true, ip, port); }
+    void get_local_ip_and_port(std::string &ip, int &port) const override { SocketAddress(sock_, false, ip, port); }
+    socket_t socket() const override { return sock_; }
+
+private:
+    bool Wait(short what, Clock::time_point until) const {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0) return false;
+            pollfd p = {sock_, what, 0};
+            const int r = poll(&p, 1, (int)left);
+            if (r < 0 && errno == EINTR) continue;
+            return r > 0 && (p.revents & (what | POLLHUP | POLLERR));
+        }
+    }
+    int sock_;
+    LiveServer::Connections &connections_;
+    Clock::time_point deadline_;
+    bool inHead_ = true, answering_ = false;
+    size_t headBytes_ = 0, bodyBytes_ = 0, lineLength_ = 0;
+    int headLines_ = 0;
+};
+
+// A thread for each connection, so that one that is slow holds only itself;
+// their number is bounded by Connections. Shutdown waits for them all.
+class ConnectionThreads : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override {
+        std::shared_ptr<State> state = state_;
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->running++;
+        }
+        std::thread([state, fn = std::move(fn)] {
+            fn();
+            std::lock_guard<std::mutex> lock(state->mutex);
+            if (--state->running == 0) state->idle.notify_all();
+        }).detach();
+    }
+    void shutdown() override {
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        state_->idle.wait(lock, [this] { return state_->running == 0; });
+    }
+
+private:
+    // Shared with the threads: the last one may end after the queue is gone.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable idle;
+        size_t running = 0;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace
+
+// The library's server with each connection read through a BoundedStream.
+class LiveServer::BoundedServer : public httplib::Server {
+public:
+    explicit BoundedServer(Connections &connections) : connections_(connections) {}
+    // After the bind: room for many connections arriving at once.
+    void Backlog() { ::listen(svr_sock_, 128); }
+
+private:
+    bool process_and_close_socket(socket_t sock) override {
+        bool ok = false;
+        std::string address;
+        int port = 0;
+        SocketAddress(sock, true, address, port);
+        if (connections_.Admit(sock, address)) {
+            BoundedStream stream(sock, connections_);
+            bool closed = false;
+            ok = process_request(stream, true, closed, [](httplib::Request &) {});
+            connections_.Leave(sock);
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
+    }
+    Connections &connections_;
+};
+
 LiveServer::LiveServer(LiveSession &session, const PageCommandRules &rules)
-    : session_(session), rules_(rules), http_(new httplib::Server) {
-    http_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    : session_(session), rules_(rules), connections_(new Connections), http_(new BoundedServer(*connections_)) {
+    http_->new_task_queue = [] { return new ConnectionThreads; };
     http_->set_payload_max_length(kMaxBody);
-    http_->set_read_timeout(5, 0);
-    http_->set_write_timeout(5, 0);
-    http_->set_keep_alive_max_count(1000);
+    http_->set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(kHeadTime).count(), 0);
+    http_->set_write_timeout(std::chrono::duration_cast<std::chrono::seconds>(kWriteTime).count(), 0);
+    http_->set_keep_alive_max_count(1);
+    // The port is this session's alone: no SO_REUSEPORT, with which a second
+    // session could listen beside it and get half of the page's requests.
+    http_->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     Routes();
 }
 
@@ -48,9 +294,13 @@ LiveServer::~LiveServer() { Stop(); }
 bool LiveServer::Bind(const std::string &address, int port, std::string &error) {
     if (port == 0) {
         port_ = http_->bind_to_any_port(address);
-        if (port_ > 0) return true;
+        if (port_ > 0) {
+            http_->Backlog();
+            return true;
+        }
     } else if (http_->bind_to_port(address, port)) {
         port_ = port;
+        http_->Backlog();
         return true;
     }
     error = "cannot listen on " + address + ":" + std::to_string(port) +
@@ -65,6 +315,7 @@ void LiveServer::Start() {
 void LiveServer::Stop() {
     session_.Stop();
     if (http_) http_->stop();
+    if (connections_) connections_->ShutdownAll();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -110,7 +361,15 @@ void LiveServer::Routes() {
     file("/plot.js", "plot.js", "text/javascript; charset=utf-8");
     file("/style.css", "style.css", "text/css; charset=utf-8");
 
-    s.Get("/events", [this](const httplib::Request &, httplib::Response &res) {
+    s.Get("/events", [this](const httplib::Request &req, httplib::Response &res) {
+        // A page of another site that opens the stream sends its Origin;
+        // the page itself may send none.
+        const std::string origin = req.get_header_value("Origin");
+        if (req.has_header("Origin") && !IsOwnOrigin(origin, req.get_header_value("Host"), port_)) {
+            session_.Refused("a stream for '" + Shown(origin) + "'");
+            Refuse(res, 403, "refused: the stream is for the page itself (its origin was '" + Shown(origin) + "')");
+            return;
+        }
         if (!session_.Join(kMaxStreams)) {
             Refuse(res, 503, "refused: " + std::to_string(kMaxStreams) + " pages are open already");
             return;
@@ -143,7 +402,7 @@ void LiveServer::Routes() {
             return;
         }
         const std::string type = req.get_header_value("Content-Type");
-        if (type.compare(0, 16, "application/json") != 0) {
+        if (!IsJsonType(type)) {
             Refuse(res, 415, "refused: a command is sent as application/json");
             return;
         }

@@ -17,6 +17,9 @@ class Server;
 
 class LiveServer {
 public:
+    class Connections;
+    class BoundedServer;
+
     LiveServer(LiveSession &session, const PageCommandRules &rules);
     ~LiveServer();
     LiveServer(const LiveServer &) = delete;
@@ -34,7 +37,8 @@ private:
 
     LiveSession &session_;
     PageCommandRules rules_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<Connections> connections_;
+    std::unique_ptr<BoundedServer> http_;
     std::thread thread_;
     int port_ = 0;
 };

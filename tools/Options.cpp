@@ -24,7 +24,7 @@ const char *KobaSimUsage() {
            "                    [--telemetry FILE.csv] [-q | --quiet] [--progress SECONDS]\n"
            "                    [--plain-unknown]\n"
            "                    [--report FILE.html]\n"
-           "       koba-sim serve SCENARIO [--port N] [--listen ADDR] [--record FILE] [--out DIR]\n"
+           "       koba-sim serve SCENARIO [--port N] [--listen ADDR] [--record FILE [--force]] [--out DIR]\n"
            "                    [--seed N] [--dt SECONDS] [--root DIR] [--hud-size WxH]\n"
            "       koba-sim list [--root DIR]\n"
            "       koba-sim --help | --version\n"
@@ -59,6 +59,7 @@ const char *KobaSimUsage() {
            "  --port N              the page's port (default 8642; 0: any free one)\n"
            "  --listen ADDR         the address to listen on (default 127.0.0.1)\n"
            "  --record FILE         the session as a timeline that run plays back\n"
+           "  --force               --record may replace a file that is there\n"
            "list prints the scenarios of the root with their descriptions, one a line.\n"
            "Exit status: 0 run completed, 1 the run stopped at a timeline event that could not\n"
            "be carried out, 2 bad argument, scenario or timeline (nothing else is written).\n";
@@ -129,7 +130,7 @@ namespace {
 enum OptionId {
     OPT_TIMELINE, OPT_NO_TIMELINE, OPT_UNTIL, OPT_DT, OPT_SEED, OPT_ROOT, OPT_OUT, OPT_SAVE, OPT_HUD_DIR,
     OPT_HUD_SIZE, OPT_HUD_FORMAT, OPT_TELEMETRY, OPT_QUIET, OPT_PROGRESS, OPT_PLAIN_UNKNOWN, OPT_HELP,
-    OPT_REPORT, OPT_PORT, OPT_LISTEN, OPT_RECORD, OPT_COUNT
+    OPT_REPORT, OPT_PORT, OPT_LISTEN, OPT_RECORD, OPT_FORCE, OPT_COUNT
 };
 
 struct OptionEntry {
@@ -152,6 +153,7 @@ const OptionEntry kOptions[OPT_COUNT] = {
     {"--help", "-h", false, true, "rs"},
     {"--report", nullptr, true, false},   {"--port", nullptr, true, false, "s"},
     {"--listen", nullptr, true, false, "s"}, {"--record", nullptr, true, false, "s"},
+    {"--force", nullptr, false, false, "s"},
 };
 
 // The value of an option that takes one; "" when it is valid.
@@ -264,6 +266,7 @@ std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOption
                 if (which == OPT_QUIET) out.quiet = true;
                 if (which == OPT_NO_TIMELINE) out.noTimeline = true;
                 if (which == OPT_PLAIN_UNKNOWN) out.plainUnknown = true;
+                if (which == OPT_FORCE) out.force = true;
                 continue;
             }
             if (!inlineValue) {

@@ -35,6 +35,7 @@ struct KobaSimOptions {
     int port = 8642;
     std::string listen = "127.0.0.1";
     std::string record;
+    bool force = false;  // --record may replace an existing file
 };
 
 // The output folder when --out is not given, against the working folder (a

@@ -1,12 +1,15 @@
 #include "tools/PageCommand.h"
 
 #include <charconv>
+#include <filesystem>
 #include <climits>
 #include <cmath>
 #include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/Utf8Path.h"
 
 using nlohmann::json;
 
@@ -79,6 +82,19 @@ bool IsNewName(const std::string &s, size_t max, bool dots) {
 std::string Number(double v) { return TimelineTimeText(v); }
 
 }  // namespace
+
+// Whether two paths name one entry of one folder (the folders' links
+// followed): what a save's rename would replace.
+static bool SameFolderEntry(const std::string &a, const std::string &b) {
+    namespace fs = std::filesystem;
+    auto entry = [](const std::string &text) {
+        const fs::path p = PathOf(text);
+        std::error_code ec;
+        const fs::path folder = fs::weakly_canonical(p.parent_path(), ec);
+        return ((ec ? p.parent_path() : folder) / p.filename()).lexically_normal();
+    };
+    return entry(a) == entry(b);
+}
 
 bool ParsePageCommand(const std::string &text, const PageCommandRules &rules, PageCommand &out,
                       std::string &error) {
@@ -244,7 +260,13 @@ bool ParsePageCommand(const std::string &text, const PageCommandRules &rules, Pa
     out.kind = PageCommand::EVENT;
     out.line = line;
     out.event = events[0];
-    if (out.event.command == TimelineCommand::Save)
+    if (out.event.command == TimelineCommand::Save) {
         out.event.savePath = rules.saveFolder + "/" + out.event.text;
+        for (const auto &k : rules.kept)
+            if (SameFolderEntry(out.event.savePath, k.first)) {
+                error = "save: '" + out.event.text + "' is " + k.second + "; choose another name";
+                return false;
+            }
+    }
     return true;
 }

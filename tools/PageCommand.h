@@ -6,6 +6,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/Timeline.h"
 
@@ -20,6 +22,8 @@ struct PageCommand {
 struct PageCommandRules {
     std::set<std::string> classes;  // vessel classes the root has ("RescueShip")
     std::string saveFolder;         // where a save goes; names stay inside it
+    // Files a save must not replace (absolute paths), with what they are.
+    std::vector<std::pair<std::string, std::string>> kept;
     double maxTimeAccel = 100000;
 };
 

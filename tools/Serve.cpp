@@ -1,6 +1,8 @@
 #include "tools/Serve.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "tools/PageCommand.h"
 #include "tools/RootFiles.h"
 #include "tools/Run.h"
+#include "tools/Utf8Path.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -100,53 +103,83 @@ std::string WorldJson(Run &run, const std::vector<VesselView> &views, const Koba
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// The session's timeline. Every write is checked: one that fails (a full
+// disk) ends the session with its line, as a failed write ends a run.
 class Recording {
 public:
-    bool Open(const std::string &path, const KobaSimOptions &opt) {
-        f_ = fopen(path.c_str(), "wb");
-        if (!f_) return false;
-        fprintf(f_, "# A live session of koba-sim serve: %s, --dt %s, --seed %u, --hud-size %dx%d.\n",
-                opt.scenario.c_str(), TimelineTimeText(opt.dt).c_str(), opt.seed, opt.hudWidth, opt.hudHeight);
-        fprintf(f_, "# Each page action at the simulated time it was applied at.\n");
-        fflush(f_);
-        return true;
+    // A new file (an existing one only with force, which removes it first:
+    // nothing is written through a link).
+    bool Open(const std::string &path, const std::string &shown, const KobaSimOptions &opt) {
+        shown_ = shown;
+        std::error_code ec;
+        if (opt.force && fs::is_symlink(PathOf(path), ec)) fs::remove(PathOf(path), ec);
+        if (opt.force && fs::is_regular_file(PathOf(path), ec)) fs::remove(PathOf(path), ec);
+        errno = 0;
+        f_ = CreateNewUtf8(path);
+        if (!f_) return Failed();
+        Put("# A live session of koba-sim serve: " + opt.scenario + ", --dt " + TimelineTimeText(opt.dt) + ", --seed " +
+            std::to_string(opt.seed) + ", --hud-size " + std::to_string(opt.hudWidth) + "x" +
+            std::to_string(opt.hudHeight) + ".\n# Each page action at the simulated time it was applied at.\n");
+        return error_.empty();
     }
-    void Event(double time, const std::string &line) {
-        if (!f_) return;
-        fprintf(f_, "%s %s\n", TimelineTimeText(time).c_str(), line.c_str());
-        fflush(f_);  // a session killed hard keeps what it had
-    }
+    bool Event(double time, const std::string &line) { return Put(TimelineTimeText(time) + " " + line + "\n"); }
     // The line that plays the session back.
-    void Close(const KobaSimOptions &opt, const std::string &path, double end) {
-        if (!f_) return;
-        fprintf(f_, "# The session ended at %s s: koba-sim run \"%s\" --timeline \"%s\" --until %s --dt %s --seed %u",
-                TimelineTimeText(end).c_str(), opt.scenario.c_str(), path.c_str(), TimelineTimeText(end).c_str(),
-                TimelineTimeText(opt.dt).c_str(), opt.seed);
-        if (opt.hudWidth != 1024 || opt.hudHeight != 768) fprintf(f_, " --hud-size %dx%d", opt.hudWidth, opt.hudHeight);
-        if (!opt.root.empty()) fprintf(f_, " --root \"%s\"", opt.root.c_str());
-        if (opt.plainUnknown) fprintf(f_, " --plain-unknown");
-        fprintf(f_, "\n");
-        fclose(f_);
+    bool Close(const KobaSimOptions &opt, const std::string &path, double end) {
+        if (!f_) return error_.empty();
+        std::string tail = "# The session ended at " + TimelineTimeText(end) + " s: koba-sim run \"" + opt.scenario +
+                           "\" --timeline \"" + path + "\" --until " + TimelineTimeText(end) + " --dt " +
+                           TimelineTimeText(opt.dt) + " --seed " + std::to_string(opt.seed);
+        if (opt.hudWidth != 1024 || opt.hudHeight != 768)
+            tail += " --hud-size " + std::to_string(opt.hudWidth) + "x" + std::to_string(opt.hudHeight);
+        if (!opt.root.empty()) tail += " --root \"" + opt.root + "\"";
+        if (opt.plainUnknown) tail += " --plain-unknown";
+        Put(tail + "\n");
+        errno = 0;
+        const bool closed = fclose(f_) == 0;
         f_ = nullptr;
+        if (!closed) Failed();
+        return error_.empty();
     }
+    // "" while every write went through, else the line that says which failed.
+    const std::string &Error() const { return error_; }
 
 private:
+    bool Put(const std::string &text) {
+        if (!f_ || !error_.empty()) return false;
+        errno = 0;
+        // Flushed at once: a session killed hard keeps what it had.
+        if (fwrite(text.data(), 1, text.size(), f_) != text.size() || fflush(f_) != 0) return Failed();
+        return true;
+    }
+    bool Failed() {
+        if (error_.empty())
+            error_ = shown_ + ": cannot write the recording: " + (errno ? strerror(errno) : "the write failed");
+        return false;
+    }
     FILE *f_ = nullptr;
+    std::string shown_, error_;
 };
 
 }  // namespace
+
+void CatchServeSignals() {
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+}
 
 int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
     PageCommandRules rules;
     rules.classes = RootClasses(paths.root);
     rules.saveFolder = paths.out;
+    // A page's save never replaces what the session reads or records.
+    rules.kept.push_back({paths.scenario, "the scenario played"});
+    if (!paths.record.empty()) rules.kept.push_back({paths.record, "the recording (--record)"});
     LiveSession session;
     LiveServer server(session, rules);
     std::string err;
     if (!server.Bind(opt.listen, opt.port, err)) return Bad("--listen/--port: " + err);
     Recording recording;
-    if (!paths.record.empty() && !recording.Open(paths.record, opt))
-        return Bad(opt.record + ": expected a file that can be written");
+    if (!paths.record.empty() && !recording.Open(paths.record, opt.record, opt)) return Bad(recording.Error());
 
     // The transcript goes to standard output, as a run prints it, and to the page.
     Run run(opt, "page", paths.root);
@@ -161,8 +194,6 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
     for (const std::string &w : sim::LoadWarnings()) SayLine("warning: " + w);
     run.Begin();
 
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
     server.Start();
     const std::string shown = opt.listen.find(':') != std::string::npos ? "[" + opt.listen + "]" : opt.listen;
     SayLine("playing " + opt.scenario + " live at http://" + shown + ":" + std::to_string(server.Port()) + "/ (Ctrl-C ends)");
@@ -207,13 +238,17 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
                 r.id = q.id;
                 r.time = e.time;
                 r.ok = run.ApplyNow(e, r.error);
-                if (r.ok) recording.Event(e.time, q.command.line);
+                if (r.ok && !paths.record.empty()) recording.Event(e.time, q.command.line);
                 applied = q.id;
                 session.PostResult(r);
             }
         });
         if (!stepped) {
             status = EXIT_EVENT_FAILED;  // the transcript could not be written
+            break;
+        }
+        if (!recording.Error().empty()) {
+            status = EXIT_EVENT_FAILED;
             break;
         }
         std::vector<VesselView> views = run.Views();
@@ -223,10 +258,14 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
     }
     const double end = sim::SimTime();
     server.Stop();
-    recording.Close(opt, paths.record, end);
+    const bool recorded = paths.record.empty() || recording.Close(opt, paths.record, end);
     fflush(stdout);
     char ended[64];
     snprintf(ended, sizeof ended, "the session ended at %.2f s", end);
-    SayLine(ended + (paths.record.empty() ? std::string() : "; recorded in " + paths.record));
+    SayLine(ended + (paths.record.empty() || !recorded ? std::string() : "; recorded in " + paths.record));
+    if (!recorded) {
+        SayLine(recording.Error());
+        if (status == EXIT_DONE) status = EXIT_EVENT_FAILED;
+    }
     return run.Finish(status);
 }

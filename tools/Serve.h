@@ -16,6 +16,10 @@ struct ServePaths {
     std::string record;    // the recording; "": none
 };
 
+// Ctrl-C and SIGTERM end the session (with its recording closed) from now
+// on: called first thing, before the scenario is read.
+void CatchServeSignals();
+
 // The whole session, from the checked options and paths and a world reset
 // with the scenario checked and held (sim::CheckScenario with keep): binds
 // the port, loads the scenario, serves until Ctrl-C. Returns the exit status;

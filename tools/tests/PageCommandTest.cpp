@@ -73,6 +73,16 @@ TEST(ToolsPageCommand, TheEventIsWhatTheTimelineReaderMakesOfTheLine) {
     ASSERT_TRUE(ParsePageCommand(R"({"cmd":"save","name":"a.scn"})", Rules(), pc, err));
     EXPECT_EQ(pc.event.text, "a.scn");
     EXPECT_EQ(pc.event.savePath, "/out/a.scn");
+
+    // Never onto what the session reads or records, also when the output
+    // folder is spelled another way.
+    PageCommandRules rules = Rules();
+    rules.kept = {{"/out/./session.tml", "the recording (--record)"}, {"/out/played.scn", "the scenario played"}};
+    EXPECT_FALSE(ParsePageCommand(R"({"cmd":"save","name":"session.tml"})", rules, pc, err));
+    EXPECT_EQ(err, "save: 'session.tml' is the recording (--record); choose another name");
+    EXPECT_FALSE(ParsePageCommand(R"({"cmd":"save","name":"played.scn"})", rules, pc, err));
+    EXPECT_EQ(err, "save: 'played.scn' is the scenario played; choose another name");
+    EXPECT_TRUE(ParsePageCommand(R"({"cmd":"save","name":"session.scn"})", rules, pc, err)) << err;
 }
 
 TEST(ToolsPageCommand, PauseAndResumeAreNoWorldEvents) {

@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import tempfile
 
-from kobae2e import Skipped, bad_input, check, private_root, run, write
+from kobae2e import SIM, Skipped, bad_input, check, private_root, run, write
 
 MOON = "Shelter on the Moon"
 
@@ -442,9 +442,29 @@ def nothing_opened_over_what_is_there():
     check(sorted(os.listdir(os.path.join(work, "pics"))) == ["hud-0.05.svg"], "the earlier run's pictures replaced")
 
 
+def a_closed_reader_and_a_kept_recording():
+    # | head: the run ends with status 1 and one line, not by SIGPIPE.
+    work, root = private_root()
+    write(os.path.join(work, "t.tml"), "".join("%d hud\n" % t for t in range(1, 60)))
+    p = subprocess.Popen([SIM, "run", MOON, "--root", root, "--out", work, "--timeline", "t.tml", "--until", "60"],
+                         cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    p.stdout.readline()
+    p.stdout.close()
+    err = p.stderr.read().decode("utf-8")
+    check(p.wait(timeout=60) == 1, "exit 1, got %s" % p.returncode)
+    check(err.splitlines()[-1:] == ["koba-sim: standard output: cannot write the transcript: Broken pipe"],
+          "the documented line: %r" % err)
+    # serve --record never replaces a file that is there without --force.
+    r = bad_input(["serve", MOON, "--record", "r.tml"],
+                  ["--record: expected a new file, got 'r.tml', which is there already (--force replaces it)"],
+                  files={"r.tml": "mine\n"})
+    with open(os.path.join(r.work, "r.tml")) as f:
+        check(f.read() == "mine\n", "the file as it was")
+
+
 CASES = {f.__name__: f for f in (a_person_in_a_carrier_arrives_after_a_reload, real_scenarios_keep_their_data, outputs_never_overwrite_inputs,
                                  a_full_disk_stops_the_run, crew_lines_without_a_crew_system,
                                  non_finite_numbers_are_refused, odd_files_and_plain_words,
                                  bytes_cannot_break_the_transcript, hostile_names_through_a_whole_run,
                                  texts_cross_between_the_module_and_the_world, outputs_stay_in_their_folder,
-                                 nothing_opened_over_what_is_there)}
+                                 nothing_opened_over_what_is_there, a_closed_reader_and_a_kept_recording)}
