@@ -156,7 +156,14 @@ int main(int argc, char **argv) {
         return BadInput((opt.root.empty() ? root : opt.root) + ": expected a simulator root folder with Config/");
 
     if (opt.mode == KobaSimOptions::MODE_LIST) {
-        fputs(ScenarioListText(ListScenarios(root)).c_str(), stdout);
+        std::vector<std::string> unread;
+        const std::vector<ScenarioEntry> found = ListScenarios(root, &unread);
+        const std::string top = TextOf(PathOf(root) / "Scenarios");
+        if (found.empty() && !unread.empty() && unread[0].compare(0, top.size() + 1, top + ":") == 0)
+            return BadInput("list: expected a readable scenario folder, got " + unread[0]);
+        fputs(ScenarioListText(found).c_str(), stdout);
+        fflush(stdout);
+        for (const std::string &u : unread) SayLine("warning: list: not listed, " + u);
         return EXIT_DONE;
     }
 

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "sim/Cp1252.h"
+#include "tools/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
@@ -18,8 +19,9 @@ std::string Trim(const std::string &s) {
 
 }  // namespace
 
-std::string ScenarioDescription(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
+std::string ScenarioDescription(const std::string &path, bool *readable) {
+    std::ifstream in(PathOf(path), std::ios::binary);
+    if (readable) *readable = bool(in);
     std::string line, text;
     bool inside = false;
     while (std::getline(in, line)) {
@@ -36,22 +38,56 @@ std::string ScenarioDescription(const std::string &path) {
         if (!text.empty()) text += ' ';
         text += t;
     }
+    if (readable && in.bad()) *readable = false;
     return Cp1252ToUtf8(text);
 }
 
-std::vector<ScenarioEntry> ListScenarios(const std::string &root) {
-    std::vector<ScenarioEntry> out;
-    const fs::path dir = fs::path(root) / "Scenarios";
+namespace {
+
+// One folder's scenarios and those of its folders; what cannot be read is
+// named in unread, and the rest is listed all the same.
+void ListFolder(const fs::path &dir, const fs::path &top, std::vector<ScenarioEntry> &out,
+                std::vector<std::string> &unread) {
     std::error_code ec;
-    fs::recursive_directory_iterator it(dir, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
+    fs::directory_iterator it(dir, ec), end;
+    if (ec) {
+        unread.push_back(TextOf(dir) + ": " + ec.message());
+        return;
+    }
+    for (; it != end; it.increment(ec)) {
+        if (ec) {
+            unread.push_back(TextOf(dir) + ": " + ec.message());
+            return;
+        }
         const fs::path &p = it->path();
-        if (strcasecmp(p.extension().string().c_str(), ".scn") != 0 || !fs::is_regular_file(p, ec)) continue;
+        std::error_code kind;
+        if (it->is_directory(kind) && !it->is_symlink(kind)) {
+            ListFolder(p, top, out, unread);
+            continue;
+        }
+        if (strcasecmp(TextOf(p.extension()).c_str(), ".scn") != 0 || !it->is_regular_file(kind)) continue;
         ScenarioEntry e;
-        e.name = p.lexically_relative(dir).replace_extension().generic_string();
-        e.description = ScenarioDescription(p.string());
+        e.name = p.lexically_relative(top).replace_extension().generic_u8string();
+        bool readable = true;
+        e.description = ScenarioDescription(TextOf(p), &readable);
+        if (!readable) {
+            unread.push_back(TextOf(p) + ": cannot be read");
+            continue;
+        }
         out.push_back(e);
     }
+}
+
+}  // namespace
+
+std::vector<ScenarioEntry> ListScenarios(const std::string &root, std::vector<std::string> *unread) {
+    std::vector<ScenarioEntry> out;
+    std::vector<std::string> missed;
+    const fs::path dir = PathOf(root) / "Scenarios";
+    std::error_code ec;
+    // A root without scenarios has none to list.
+    if (fs::exists(fs::symlink_status(dir, ec))) ListFolder(dir, dir, out, missed);
+    if (unread) *unread = missed;
     std::sort(out.begin(), out.end(), [](const ScenarioEntry &a, const ScenarioEntry &b) { return a.name < b.name; });
     return out;
 }

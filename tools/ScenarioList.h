@@ -11,10 +11,13 @@ struct ScenarioEntry {
 
 // The text between BEGIN_DESC and END_DESC of a scenario file, its lines
 // joined by single blanks and converted to UTF-8 ("" when the file has none).
-std::string ScenarioDescription(const std::string &path);
+// readable: set false when the file cannot be opened or read.
+std::string ScenarioDescription(const std::string &path, bool *readable = nullptr);
 
-// Every *.scn under ROOT/Scenarios (any depth), sorted by name.
-std::vector<ScenarioEntry> ListScenarios(const std::string &root);
+// Every *.scn under ROOT/Scenarios (any depth), sorted by name. unread: the
+// folders and files that could not be read, "PATH: why" each (the first is
+// ROOT/Scenarios itself when nothing could be read).
+std::vector<ScenarioEntry> ListScenarios(const std::string &root, std::vector<std::string> *unread = nullptr);
 
 // The lines list prints: the name padded to the longest, two blanks, the
 // description; each ending in "\n".

@@ -291,7 +291,29 @@ bool ParseTimeline(const std::string &fileName, std::istream &in, std::vector<Ti
     std::string raw;
     int lineNo = 0;
     std::vector<TimelineEvent> parsed;
-    while (std::getline(in, raw)) {
+    // Lines end at LF, CR LF or a CR alone (an old editor's file would
+    // otherwise be one line, read as one comment).
+    std::string pending;
+    bool more = true;
+    auto nextLine = [&]() {
+        while (pending.empty() && more) {
+            more = static_cast<bool>(std::getline(in, pending));
+            if (more) pending += '\n';
+        }
+        if (pending.empty()) return false;
+        size_t end = pending.find('\r');
+        if (end + 1 == pending.size() - 1 && pending[end + 1] == '\n') end = std::string::npos;  // CR LF
+        if (end == std::string::npos) {
+            raw = pending.substr(0, pending.size() - 1);
+            pending.clear();
+        } else {
+            raw = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (pending == "\n") pending.clear();
+        }
+        return true;
+    };
+    while (nextLine()) {
         lineNo++;
         // Editors on Windows may start a UTF-8 file with a byte-order mark.
         if (lineNo == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);

@@ -45,3 +45,28 @@ TEST_F(ToolsScenarioList, ADescriptionAfterTheShipsIsNoDescription) {
     EXPECT_EQ(ScenarioDescription((root / "Scenarios" / "Late.scn").string()), "");
     EXPECT_EQ(ListScenarios((root / "nothing").string()).size(), 0u);
 }
+
+// What cannot be read is named, never passed over in silence: the folder
+// itself (here a file where the folder should be), or a folder inside it.
+TEST_F(ToolsScenarioList, WhatCannotBeReadIsNamed) {
+    Write("Plain.scn", "BEGIN_SHIPS\nEND_SHIPS\n");
+    std::vector<std::string> unread;
+    EXPECT_EQ(ListScenarios(root.string(), &unread).size(), 1u);
+    EXPECT_TRUE(unread.empty());
+
+    const fs::path other = root / "other";
+    fs::create_directories(other);
+    std::ofstream(other / "Scenarios") << "a file";
+    EXPECT_TRUE(ListScenarios(other.string(), &unread).empty());
+    ASSERT_EQ(unread.size(), 1u);
+    EXPECT_EQ(unread[0].find((other / "Scenarios").string() + ": "), 0u) << unread[0];
+
+    if (geteuid() == 0) GTEST_SKIP() << "a folder cannot be made unreadable for root";
+    fs::create_directories(root / "Scenarios" / "Locked");
+    fs::permissions(root / "Scenarios" / "Locked", fs::perms::none);
+    const size_t listed = ListScenarios(root.string(), &unread).size();
+    fs::permissions(root / "Scenarios" / "Locked", fs::perms::owner_all);
+    EXPECT_EQ(listed, 1u);
+    ASSERT_EQ(unread.size(), 1u);
+    EXPECT_EQ(unread[0].find((root / "Scenarios" / "Locked").string() + ": "), 0u) << unread[0];
+}

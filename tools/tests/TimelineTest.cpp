@@ -138,6 +138,19 @@ TEST(ToolsTimeline, FiringOrderIsByTimeThenFileOrder) {
     EXPECT_DOUBLE_EQ(ev[0].timeAccel, 2);
 }
 
+// Lines end at LF, CR LF and a CR alone, each counted.
+TEST(ToolsTimeline, EveryKindOfLineEndEndsALine) {
+    std::vector<TimelineEvent> ev;
+    std::string err;
+    ASSERT_TRUE(Read("# an old editor's file\r5 hud\r\n6 focus A\r7 escape\n8 end\r", ev, err)) << err;
+    ASSERT_EQ(ev.size(), 4u);
+    const int lines[] = {2, 3, 4, 5};
+    for (int i = 0; i < 4; i++) EXPECT_EQ(ev[i].line, lines[i]) << i;
+    EXPECT_EQ(ev[1].vessel, "A");
+    EXPECT_FALSE(Read("1 hud\r2 bogus\r", ev, err));
+    EXPECT_EQ(err.find("t.tml:2: "), 0u) << err;
+}
+
 TEST(ToolsTimeline, MalformedLinesStopTheReadingWithTheirLine) {
     struct Case {
         const char *line;
@@ -145,6 +158,10 @@ TEST(ToolsTimeline, MalformedLinesStopTheReadingWithTheirLine) {
     };
     const Case cases[] = {
         {"abc hud", "a time"},
+        {"1 save /etc/x.scn", "a file inside the output folder (--out), got '/etc/x.scn'"},
+        {"1 save ../x.scn", "a file inside the output folder"},
+        {"1 save a/../../x.scn", "a file inside the output folder"},
+        {"1 save .", "a file inside the output folder"},
         {"-1 hud", "a time"},
         {"1.5.2 hud", "a time"},
         {"nan hud", "a time"},
