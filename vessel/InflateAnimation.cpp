@@ -26,8 +26,9 @@ MGROUP_TRANSFORM *inflateParts[4] = {0, 0, 0, 0};
 const char *const COVER_LEFT_CLASS = "TARN\\Bin\\KOBA_CargoLeft";
 const char *const COVER_RIGHT_CLASS = "TARN\\Bin\\KOBA_CargoRight";
 // m: a cover pushed off at the first step is still this close while the
-// shelter is folded (below -0.1, under 1.7 s later).
-const double COVER_REACH = 100.0;
+// shelter is folded (below -0.1, under 1.7 s later, at about 2.5 m/s); another
+// shelter's covers, thrown where that one stands, lie farther away.
+const double COVER_REACH = 10.0;
 
 }  // namespace
 
@@ -91,18 +92,36 @@ void ShuttlePB::ReleaseCargoCovers() {
 }
 
 bool ShuttlePB::CoversNearby() {
+    // Its own covers are a pair: a left and a right one of the same name
+    // (both carry the name they were thrown under), each within reach.
     VECTOR3 self;
     oapiGetGlobalPos(GetHandle(), &self);
+    const int kMaxCovers = 8;
+    const char *leftNames[kMaxCovers];
+    int lefts = 0;
+    const char *rightNames[kMaxCovers];
+    int rights = 0;
     unsigned long n = oapiGetVesselCount();
     for (unsigned long i = 0; i < n; ++i) {
         OBJHANDLE h = oapiGetVesselByIndex((int)i);
         VESSEL *v = h ? oapiGetVesselInterface(h) : 0;
         const char *cls = v ? v->GetClassName() : 0;
-        if (!cls || (KOBA_STRICMP(cls, COVER_LEFT_CLASS) != 0 && KOBA_STRICMP(cls, COVER_RIGHT_CLASS) != 0)) continue;
+        if (!cls) continue;
+        const bool left = KOBA_STRICMP(cls, COVER_LEFT_CLASS) == 0;
+        if (!left && KOBA_STRICMP(cls, COVER_RIGHT_CLASS) != 0) continue;
         VECTOR3 p;
         oapiGetGlobalPos(h, &p);
         double dx = p.x - self.x, dy = p.y - self.y, dz = p.z - self.z;
-        if (dx * dx + dy * dy + dz * dz < COVER_REACH * COVER_REACH) return true;
+        if (!(dx * dx + dy * dy + dz * dz < COVER_REACH * COVER_REACH)) continue;
+        const char *name = v->GetName();
+        if (!name) continue;
+        const char **mine = left ? leftNames : rightNames;
+        const char **other = left ? rightNames : leftNames;
+        const int others = left ? rights : lefts;
+        for (int k = 0; k < others; ++k)
+            if (strcmp(other[k], name) == 0) return true;
+        int &count = left ? lefts : rights;
+        if (count < kMaxCovers) mine[count++] = name;
     }
     return false;
 }

@@ -35,6 +35,9 @@ void ShuttlePB::clbkLoadStateEx(FILEHANDLE scn, void *status) {
         ShowDeployed();
     }
     RecountCrew();
+    // The program runs only in an inflated shelter: a folded one (below 1)
+    // comes back awake, whatever the saved flag says.
+    if (inflateLevel < 1) cryoActive = 0;
     SetCryogenic(cryoActive);
     // Asleep, the door is shut as key 5 shuts it: no walker comes in.
     if (cryoActive == 1) crewManager.SetDoorState(0);

@@ -45,7 +45,7 @@ public:
     void DefineInflateAnimation();
     void ReleaseCargoCovers();
     void ShowDeployed();  // up: lights 1 to 3 on, the door open (deployLightsDone)
-    bool CoversNearby();  // a cover vessel lies within reach of a first step's push
+    bool CoversNearby();  // its own pair of covers (a left and a right of one name) lies within reach
     void SetCryogenic(int on);
     void DestroyVessel(const char *text);
     void RecountCrew();

@@ -295,6 +295,48 @@ TEST_F(CoverTest, LoadedStateThrowsTheCoversOnlyIfTheyAreNotThere) {
     EXPECT_EQ(fresh->cargoReleased, 1);
 }
 
+// A folded shelter loaded from a saved state takes a pair of covers lying
+// within a few metres as its own (it threw them before the save); covers
+// farther off, a lone cover or two of different names are another's, and a
+// block without a saved state throws its covers whatever lies about.
+TEST_F(CoverTest, LoadedStateTakesOnlyAPairCloseByForItsOwn) {
+    const std::string savedFolded = "SAVEVAR00 0" + Mark() + "-0.20,1" + Mark() + "0,2" + Mark() + "0,";
+    struct Case {
+        const char *what;
+        bool savedState;
+        double distance;  // m along the shelter's x axis
+        const char *leftName, *rightName;  // null: that cover is not there
+        bool throwsItsOwn;
+    };
+    const Case cases[] = {
+        {"its own pair beside it", true, 2.0, "KOBA01", "KOBA01", false},
+        {"another's pair 22 m away", true, 22.0, "KOBA01", "KOBA01", true},
+        {"another's pair 50 m away", true, 50.0, "KOBA01", "KOBA01", true},
+        {"a lone left cover", true, 2.0, "KOBA01", nullptr, true},
+        {"two covers of different names", true, 2.0, "KOBA01", "KOBA02", true},
+        {"no saved state beside a pair", false, 2.0, "KOBA01", "KOBA01", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (OBJHANDLE h : sim::Vessels()) ASSERT_TRUE(sim::DeleteVessel(h));
+        ShuttlePB *v = CreateFromLines(c.savedState ? std::vector<std::string>{savedFolded}
+                                                    : std::vector<std::string>{"O2_TANK 100.00"});
+        ASSERT_TRUE(v);
+        if (c.leftName) {
+            ASSERT_TRUE(sim::CreateVesselNear(c.leftName, "TARN\\Bin\\KOBA_CargoLeft", v->GetHandle(),
+                                              _V(c.distance, 0, 0)));
+        }
+        if (c.rightName) {
+            ASSERT_TRUE(sim::CreateVesselNear(c.rightName, "TARN\\Bin\\KOBA_CargoRight", v->GetHandle(),
+                                              _V(c.distance, 0, 1)));
+        }
+        const size_t before = sim::Vessels().size();
+        sim::Step();
+        EXPECT_EQ(v->cargoReleased, 1);
+        EXPECT_EQ(sim::Vessels().size(), before + (c.throwsItsOwn ? 2u : 0u));
+    }
+}
+
 TEST_F(CoverTest, NotReleasedAtExactlyTheThreshold) {
     ShuttlePB *v = Create();
     ASSERT_TRUE(v);

@@ -136,13 +136,28 @@ TEST_F(SaveLoadTest, SleepingCrewIsLoadedBehindAClosedDoor) {
 }
 
 TEST_F(SaveLoadTest, AsleepButFoldedIsNotRestored) {
-    // The program needs an inflated shelter: a folded one comes back awake.
-    ShuttlePB *v = CreateFromLines({"SAVEVAR00 0" + Mark() + "-0.20,1" + Mark() + "1,"});
-    ASSERT_TRUE(v);
-    EXPECT_EQ(v->cryoActive, 1);  // the loaded flag, not re-applied
-    EXPECT_NEAR(v->o2Rate, 0.0004 / 6, 1e-20);
-    EXPECT_EQ(v->deployLightsDone, 0);
-    EXPECT_EQ(BeaconsOn(v), std::vector<bool>({false, false, false, false}));
+    // The program needs an inflated shelter: a folded or half-grown one
+    // comes back awake, breathing at the awake rate, its door as the load
+    // left it, and saves itself awake.
+    InstallCrewAddon();
+    struct Case {
+        const char *level;
+        int doorOpen;
+    };
+    const Case cases[] = {{"-0.20", 0}, {"0.50", 1}, {"0.99", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.level);
+        for (OBJHANDLE h : sim::Vessels()) ASSERT_TRUE(sim::DeleteVessel(h));
+        ShuttlePB *v = CreateFromLines({"SAVEVAR00 0" + Mark() + c.level + ",1" + Mark() + "1,"});
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->cryoActive, 0);
+        EXPECT_NEAR(v->o2Rate, 0.0004 / 6, 1e-20);
+        EXPECT_EQ(v->crewManager.doorState, c.doorOpen);
+        EXPECT_EQ(BeaconsOn(v)[3], false);  // no red sleep light
+        std::vector<std::string> saved = ModuleLines(v);
+        ASSERT_FALSE(saved.empty());
+        EXPECT_NE(saved.back().find(",1" + Mark() + "0,"), std::string::npos) << saved.back();
+    }
 }
 
 TEST_F(SaveLoadTest, DestroyedShelterIsDestroyedAgain) {
@@ -182,7 +197,7 @@ TEST_F(SaveLoadTest, BarelyInflatingCountsAsFolded) {
 TEST_F(SaveLoadTest, UnknownLinesGoToTheHost) {
     // A standard line among the module's: the host reads it, the module's
     // values still load.
-    ShuttlePB *v = CreateFromLines({"O2_TANK 12.5", "XPDR 494", "savevar00 1" + Mark() + "1,"});
+    ShuttlePB *v = CreateFromLines({"O2_TANK 12.5", "XPDR 494", "savevar00 0" + Mark() + "2.00,1" + Mark() + "1,"});
     ASSERT_TRUE(v);
     EXPECT_DOUBLE_EQ(v->o2Level, 12.5);
     EXPECT_EQ(v->cryoActive, 1);
