@@ -186,11 +186,14 @@ int DrawCrewNotice(const ShuttlePB &v, HDC hDC, int y, int L) {
     return y + 9 * L;
 }
 
-// The message line, below the notice. It shows only on the status page, and
-// only there does its time run: a message given while the shelter inflates
-// waits for the status page.
-void DrawMessage(ShuttlePB &v, HDC hDC, int y) {
+// The message line, below the notice of the status page, the inflation text
+// or the wreck's banner, so that an answer such as key 5's refusal is seen
+// when it is given; its time runs only where it is drawn (a message given to
+// a shelter nobody is in waits for the status page).
+void DrawMessage(ShuttlePB &v, HDC hDC, int y, bool statusPage) {
     if (!(v.messageTimer > 0)) return;
+    // Only the status page has always drawn its row, empty or not.
+    if (!statusPage && v.message[0] == '\0') return;
     Draw(hDC, kLeftX, y, v.message, BoundedLength(v.message, (int)sizeof v.message - 1));
     v.messageTimer -= oapiGetSimStep();
     if (v.messageTimer < 0) v.messageTimer = 0;
@@ -205,11 +208,13 @@ void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
 
     if (destroyed == 1) {
         DrawDestroyed(hDC, cx, hps->H / 2);
+        DrawMessage(*this, hDC, hps->H / 2 + 2 * L, false);
         return;
     }
     int y = DrawHeader(*this, hDC, cx, L);
     if (!(inflateLevel >= 1.0)) {
         DrawInflating(*this, hDC, L);
+        DrawMessage(*this, hDC, 16 * L, false);
         return;
     }
     if (crewAboard < 1) {
@@ -219,5 +224,5 @@ void ShuttlePB::clbkDrawHUD(int /*mode*/, const HUDPAINTSPEC *hps, HDC hDC) {
     // The status page.
     y = DrawOxygen(*this, hDC, y + 10 * L, L);
     y = DrawCrewNotice(*this, hDC, y + 2 * L, L);
-    DrawMessage(*this, hDC, y + L);
+    DrawMessage(*this, hDC, y + L, true);
 }

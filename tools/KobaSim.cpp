@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -277,8 +278,12 @@ int main(int argc, char **argv) {
     if (!hudDir.empty()) outputs.push_back({"--hud-dir", opt.hudDir, hudDir, true});
     if (!reportPath.empty()) outputs.push_back({"--report", opt.report, reportPath, false});
     const std::string outDir = AbsoluteAgainst(cwd, opt.outDir.empty() ? std::string(kDefaultOutDir) : opt.outDir);
+    // The timeline may save to one file again and again (an autosave): each
+    // save replaces the file whole, and the last one stays. The file is one
+    // output of the run, checked once.
+    std::set<std::string> timelineSaves;
     for (const TimelineEvent &e : events)
-        if (e.command == TimelineCommand::Save) {
+        if (e.command == TimelineCommand::Save && timelineSaves.insert(e.savePath).second) {
             outputs.push_back({timelineName + ":" + std::to_string(e.line) + ": save", e.text, e.savePath, false});
             err = CheckInsideFolder(outputs.back(), outDir);
             if (!err.empty()) return BadInput(err);

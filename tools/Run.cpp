@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "host/CrewAddon.h"
 #include "sim/Cp1252.h"
 #include "tools/HudRender.h"
 #include "tools/Progress.h"
@@ -390,13 +391,34 @@ bool Run::WriteFrame(double t) {
     return true;
 }
 
+namespace {
+
+bool PublishesAirlock(OBJHANDLE vessel) {
+    VESSEL *v = sim::Interface(vessel);
+    if (!v) return false;
+    const unsigned long n = v->AttachmentCount(false);
+    for (unsigned long i = 0; i < n; i++) {
+        ATTACHMENTHANDLE a = v->GetAttachmentHandle(false, i);
+        const char *id = a ? v->GetAttachmentId(a) : nullptr;
+        if (id && strcmp(id, ZEMO_AIRLOCK_ID) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 ShelterState Run::ShelterOf(OBJHANDLE vessel) {
     const std::vector<std::string> lines = sim::SaveVesselLines(vessel);
     // Read through the vessel's memo: lines that did not change are not read again.
     HostVesselData *rec = sim::Record(vessel);
     ShelterState st = rec ? ShelterStateFromLines(lines, &KeptOf(rec).memo) : ShelterStateFromLines(lines);
     if (crewAddon_ < 0) crewAddon_ = RootFileNoCase(root_, "Modules/Zemo.dll").empty() ? 0 : 1;
-    if (!crewAddon_) {
+    // A shelter with a crew system publishes its airlock (the "ZEmo" point);
+    // one that found no free crew airlock record has none.
+    const bool crewSystem = crewAddon_ && PublishesAirlock(vessel);
+    if (!crewSystem && st.aboard > 0) {
+        st.kept = st.aboard;
+        st.keptWhy = crewAddon_ ? "no crew system" : "no crew add-on";
         st.aboard = 0;
         st.alive = 0;
         st.crew.clear();

@@ -17,6 +17,11 @@ const char kHeating[] = "Reentry temperature warning: ";
 // line, when there is one, is drawn after it.
 const char kHelp[] = "(help: E=EVA, 1/2=select S=info M=Add crew)";
 const char kCryo[] = "CRYOGENIC IN FUNCTION!";
+const char kOxygenWarning[] = "WARNING: KOBA OXYGEN RESERVE LOWER THAN 10%";
+// What destroys a shelter: a ground contact after a vertical speed below
+// this (m/s), or heating where the pressure is above this (Pa).
+const double kCrashSpeed = -4.0;
+const double kHeatingPressure = 0.01;
 
 bool StartsWith(const std::string &s, const char *prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
 
@@ -85,18 +90,24 @@ std::string Story::Page(const std::vector<std::string> &hud) {
 
 namespace {
 
-// The message line of a status page's texts, "" when none is shown.
-std::string StatusMessage(const std::vector<std::string> &hud) {
-    for (size_t i = 0; i < hud.size(); i++)
-        if ((hud[i] == kHelp || hud[i] == kCryo) && i + 1 < hud.size()) return hud[i + 1];
+// The message line of a page's texts, "" when none is shown: it is drawn
+// after the last fixed line of the status page, the inflation text or the
+// wreck's banner.
+std::string PageMessage(const std::vector<std::string> &hud) {
+    for (size_t i = 0; i < hud.size(); i++) {
+        const std::string &t = hud[i];
+        const bool last = t == kHelp || t == kCryo || StartsWith(t, kInflating) || t.find(kDestroyed) != std::string::npos;
+        if (last && i + 1 < hud.size()) return hud[i + 1];
+    }
     return "";
 }
 
 }  // namespace
 
 std::string Story::Message(const std::vector<std::string> &hud) {
-    if (Page(hud) != "status") return "";
-    return StatusMessage(hud);
+    const std::string page = Page(hud);
+    if (page.empty() || page == "ingress") return "";
+    return PageMessage(hud);
 }
 
 std::string Story::HeatingWarning(const std::vector<std::string> &hud) {
@@ -154,16 +165,25 @@ void Story::CrewChanges(const StepView &view, const ShelterView &now, Known &k, 
 
 void Story::StateChanges(const ShelterView &now, Known &k, std::vector<StoryLine> &out) {
     const ShelterState &was = k.last.state, &is = now.state;
-    if (was.o2Level >= 10 && is.o2Level < 10) out.push_back({"warning", N(now.vessel) + " oxygen " + Fixed("%.2f", is.o2Level) + " %"});
+    // Told once a fall below 10 %: by the saved oxygen, unless the focus
+    // shelter's HUD showed its own warning first.
+    if (is.o2Level >= 10) k.oxygenWarned = false;
+    if (was.o2Level >= 10 && is.o2Level < 10 && !k.oxygenWarned) {
+        out.push_back({"warning", N(now.vessel) + " oxygen " + Fixed("%.2f", is.o2Level) + " %"});
+        k.oxygenWarned = true;
+    }
     if (!was.cryoActive && is.cryoActive) out.push_back({"sleep", N(now.vessel)});
     if (was.cryoActive && !is.cryoActive && !is.destroyed) out.push_back({"wake", N(now.vessel)});
     if (!was.destroyed && is.destroyed) {
-        // Why, as the world saw it: on the ground after a fall (the speed at
-        // the end of the step before, when the shelter still flew), or in the air.
+        // Why, as the world saw it: on the ground after a fall faster than a
+        // landing takes (the speed at the end of the step before, when the
+        // shelter still flew), else by heating in the air, which the shelter
+        // looks at first (a shelter on the ground burns too).
         std::string why;
-        if (now.groundContact)
+        const bool crashed = now.groundContact && now.verticalSpeed < kCrashSpeed;
+        if (crashed || (now.groundContact && !(now.pressure > kHeatingPressure)))
             why = " landing at " + Fixed("%.2f", now.verticalSpeed) + " m/s";
-        else if (now.pressure > 0.01)
+        else if (now.pressure > kHeatingPressure)
             why = " heating at " + Fixed("%.2f", now.altitude / 1000) + " km, " + Fixed("%.1f", now.airspeed) + " m/s, " +
                   Fixed("%.2f", now.pressure) + " Pa";
         out.push_back({"destroyed", N(now.vessel) + why});
@@ -180,11 +200,19 @@ void Story::HudChanges(const StepView &view, Known &k, std::vector<StoryLine> &o
     k.heatingShown = !heat.empty();
     if (page != k.page) out.push_back({"page", v() + " " + page});
     k.page = page;
-    // The message row is drawn only on the status page; a message set on
-    // another page waits there (its time does not run down).
-    if (page != "status") return;
-    std::string message = StatusMessage(view.hud);
-    if (!message.empty() && message != k.message) out.push_back({"message", v() + " " + Quoted(message)});
+    // The ingress page draws no message; one set there waits (its time does
+    // not run down).
+    if (page == "ingress") return;
+    std::string message = PageMessage(view.hud);
+    if (!message.empty() && message != k.message) {
+        // The shelter's own oxygen warning, in the step it is given: the
+        // saved oxygen, two decimals, may still read 10.00 then.
+        if (message == kOxygenWarning && !k.oxygenWarned) {
+            out.push_back({"warning", v() + " oxygen " + Fixed("%.2f", k.last.state.o2Level) + " %"});
+            k.oxygenWarned = true;
+        }
+        out.push_back({"message", v() + " " + Quoted(message)});
+    }
     k.message = message;
 }
 
@@ -200,6 +228,9 @@ std::vector<StoryLine> Story::Observe(const StepView &view) {
             k.last = now;
             known_[now.vessel] = k;
             if (now.state.destroyed) out.push_back({"destroyed", N(now.vessel) + " as saved"});
+            if (now.state.kept > 0)
+                out.push_back({"warning", N(now.vessel) + " " + std::to_string(now.state.kept) + " crew not aboard (" +
+                                              now.state.keptWhy + "): kept in the scenario"});
             continue;
         }
         CrewChanges(view, now, it->second, out);

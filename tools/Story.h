@@ -51,7 +51,8 @@ public:
     // The HUD page of a shelter's frame: "inflating", "ingress", "status",
     // "destroyed", or "" when the texts are none of these.
     static std::string Page(const std::vector<std::string> &hud);
-    // The message line of a status page, or "" when none is shown.
+    // The message line of a status, inflating or destroyed page, or "" when
+    // none is shown.
     static std::string Message(const std::vector<std::string> &hud);
     // The temperature of the heating warning as the HUD prints it ("98.12"),
     // or "" when the HUD shows no warning.
@@ -67,6 +68,7 @@ private:
         std::vector<Departure> left;
         std::string page, message;
         bool heatingShown = false;
+        bool oxygenWarned = false;  // the fall below 10 % told
     };
     void CrewChanges(const StepView &view, const ShelterView &now, Known &k, std::vector<StoryLine> &out);
     void StateChanges(const ShelterView &now, Known &k, std::vector<StoryLine> &out);

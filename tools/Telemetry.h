@@ -24,6 +24,10 @@ struct ShelterState {
     int aboard = 0;           // ZEMOCREW lines
     int alive = 0;            // of them with a pulse above 5
     std::vector<CrewRecord> crew;  // the ZEMOCREW lines of the right form, in order
+    // Without a crew system the lines are people kept in the scenario, not
+    // aboard: how many (aboard and crew are then empty), and why.
+    int kept = 0;
+    std::string keptWhy;
 };
 
 // What the reader below keeps of a vessel's lines from one read to the next:

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "crew/CrewLine.h"
-#include "crew/CrewManager.h"
 
 namespace {
 
@@ -29,17 +28,4 @@ int KeptCrewLines::Keep(const char *line) {
 void KeptCrewLines::Write(FILEHANDLE scn) const {
     if (!scn) return;
     for (int i = 0; i < count; i++) oapiWriteScenario_string(scn, CREW_LINE_KEY, values[i]);
-}
-
-void KeptCrewLines::Explain(int crewStartResult) const {
-    if (count < 1) return;
-    char *line = oapiDebugString();
-    if (!line) return;
-    const char *why = crewStartResult == CREW_INIT_NO_ADDON ? "no crew add-on"
-                      : crewStartResult == CREW_INIT_FAILED ? "every crew airlock is in use"
-                                              : "the crew system is not ready";
-    size_t used = 0;
-    while (used < (size_t)OAPI_DEBUG_STRING_SIZE - 1 && line[used]) used++;
-    snprintf(line + used, OAPI_DEBUG_STRING_SIZE - used, "%s%d crew not aboard (%s): kept in the scenario.",
-             used ? " " : "", count, why);
 }

@@ -21,9 +21,6 @@ public:
     int Keep(const char *line);
     // Writes the kept lines back as "ZEMOCREW value", in the order read.
     void Write(FILEHANDLE scn) const;
-    // Appends to the debug line why the kept people are not aboard; the
-    // reason is the crew system's start-up result (CrewManager::Init).
-    void Explain(int crewStartResult) const;
 
     char values[KEPT_CREW_LINES][KEPT_CREW_VALUE_SIZE];  // the text after the key
     int count;

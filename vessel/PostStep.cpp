@@ -111,12 +111,10 @@ void ShuttlePB::clbkPostStep(double simt, double simdt, double mjd) {
     GetHorizonAirspeedVector(air);
     verticalSpeed = air.y;
 
-    // A crew system that is not working always has its notice due, and then
-    // the kept crew lines are explained too.
-    if (crewManager.VersionNoticeDue()) {
-        crewManager.UpdateVersionNotice("KOBA");
-        if (crewManager.stateFlags != 3) keptCrew.Explain(crewStartResult);
-    }
+    // A crew system that is not working always has its notice due. The notice
+    // is the add-on's text alone; the people kept in the scenario lines show
+    // in the crew count (none aboard).
+    if (crewManager.VersionNoticeDue()) crewManager.UpdateVersionNotice("KOBA");
     // Not in the step of a crash either: nobody is put aboard a wreck. An
     // idle dialog has nothing to do.
     if (destroyed == 0 && addCrewInput.addCrewStep != 0) AddCrewDialog(0);

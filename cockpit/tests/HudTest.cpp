@@ -111,10 +111,12 @@ TEST_F(CockpitHud, EveryPageAtEveryHeight) {
         SCOPED_TRACE(testing::Message() << "HUD " << l.w << " x " << l.h);
         sim::HudText probe;
 
-        // A new vessel: folded, nobody aboard, inflation text at 14L with 0 percent.
+        // A new vessel: folded, nobody aboard, inflation text at 14L with 0
+        // percent (no message: the status page of the layout before left one).
         ship->inflateLevel = -0.2;
         ship->crewAboard = 0;
         ship->reentryTemp = 0;
+        ship->messageTimer = 0;
         {
             SCOPED_TRACE("inflating");
             ExpectTexts(DrawHud(l.w, l.h, &probe),
@@ -176,15 +178,15 @@ TEST_F(CockpitHud, EveryPageAtEveryHeight) {
     }
 }
 
-TEST_F(CockpitHud, DestroyedBannerAlone) {
+TEST_F(CockpitHud, DestroyedBannerAndItsMessage) {
     StatusState(900.0, 1);
     ship->destroyed = 1;
-    const double timer = ship->messageTimer;
     for (const Layout &l : kLayouts) {
         SCOPED_TRACE(testing::Message() << "HUD " << l.w << " x " << l.h);
+        ship->messageTimer = 5.0;
         sim::HudText probe;
-        const std::vector<sim::HudText> got = DrawHud(l.w, l.h, &probe);
-        ASSERT_EQ(got.size(), 1u);
+        std::vector<sim::HudText> got = DrawHud(l.w, l.h, &probe);
+        ASSERT_EQ(got.size(), 2u);
         EXPECT_EQ(got[0].x, l.cx);
         EXPECT_EQ(got[0].y, l.banner);
         EXPECT_EQ(got[0].align, (unsigned)TA_CENTER);
@@ -192,10 +194,49 @@ TEST_F(CockpitHud, DestroyedBannerAlone) {
         EXPECT_EQ(got[0].bkColor, kBannerRed);
         EXPECT_EQ(got[0].bkMode, OPAQUE);
         EXPECT_EQ(got[0].text, std::string(27, ' ') + "DESTROYED !!!!" + std::string(32, ' '));
+        // The message two lines below the banner, green on the HUD.
+        EXPECT_EQ(got[1].x, 5);
+        EXPECT_EQ(got[1].y, l.banner + 2 * (l.h / 60));
+        EXPECT_EQ(got[1].align, (unsigned)TA_LEFT);
+        EXPECT_EQ(got[1].color, kGreen);
+        EXPECT_EQ(got[1].bkMode, TRANSPARENT);
+        EXPECT_EQ(got[1].text, "hello crew");
         ExpectLeftGreenTransparent(probe);
+        // Once its time has run out, the banner alone.
+        ship->messageTimer = 0;
+        got = DrawHud(l.w, l.h);
+        ASSERT_EQ(got.size(), 1u);
     }
-    // No message and no countdown on a wreck.
-    EXPECT_EQ(ship->messageTimer, timer);
+}
+
+// Key 5 refused while the shelter inflates or is a wreck: the answer is on
+// the HUD at once, not first when the status page comes.
+TEST_F(CockpitHud, KeyFivesRefusalIsSeenWhenGiven) {
+    struct Case {
+        const char *what;
+        double level;
+        int destroyed;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"inflating", 0.5, 0, "Error, KOBA still inflating, cryogenic program unavailable"},
+        {"folded", -0.2, 0, "Error, KOBA still inflating, cryogenic program unavailable"},
+        {"a wreck", 2.0, 1, "Error, KOBA destroyed, cryogenic program unavailable"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StatusState(0.0, 0);
+        ship->messageTimer = 0;
+        ship->inflateLevel = c.level;
+        ship->destroyed = c.destroyed;
+        char kstate[256] = {0};
+        EXPECT_EQ(ship->clbkConsumeBufferedKey(0x06, true, kstate), 1);
+        const std::vector<sim::HudText> got = DrawHud(800, 600);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.back().text, c.refusal);
+        EXPECT_EQ(got.back().y, c.destroyed ? 320 : 160);
+        EXPECT_EQ(ship->cryoActive, 0);
+    }
 }
 
 TEST_F(CockpitHud, InflationPercentRoundsAndStopsAtOne) {
@@ -208,6 +249,7 @@ TEST_F(CockpitHud, InflationPercentRoundsAndStopsAtOne) {
         {0.994, "KOBA INFLATING PLEASE WAIT 99%"}, {0.996, "KOBA INFLATING PLEASE WAIT 100%"},
         {0.9999, "KOBA INFLATING PLEASE WAIT 100%"}, {1.0, nullptr}, {2.05, nullptr},
     };
+    ship->messageTimer = 0;  // the inflation text alone
     for (const auto &c : cases) {
         SCOPED_TRACE(c.level);
         ship->inflateLevel = c.level;
@@ -306,8 +348,8 @@ TEST_F(CockpitHud, MessageOfAFullBufferStopsAtItsEnd) {
 
 class CockpitMessageCountdown : public CockpitHud {
 protected:
-    // One world step so that oapiGetSimStep reports the step length; the
-    // shelter is still folded then, so the world's own HUD frame runs no timer.
+    // One world step so that oapiGetSimStep reports the step length; no
+    // message is set yet, so the world's own HUD frame runs no timer.
     void StepOnce(double warp) {
         sim::SetTimeAcceleration(warp);
         sim::Step(1);
@@ -342,20 +384,20 @@ TEST_F(CockpitMessageCountdown, TimeAccelerationShortensIt) {
     EXPECT_NEAR(ship->messageTimer, 4.5, 1e-12);  // a 0.5 s step
 }
 
-TEST_F(CockpitMessageCountdown, WaitsWhileInflatingOrEmpty) {
+TEST_F(CockpitMessageCountdown, RunsWhileInflatingAndWaitsWhileEmpty) {
     StepOnce(1.0);
     StatusState(0.0, 0);
     ship->inflateLevel = 0.5;
-    EXPECT_FALSE(MessageShown());
-    EXPECT_EQ(ship->messageTimer, 5.0);
+    EXPECT_TRUE(MessageShown());
+    EXPECT_NEAR(ship->messageTimer, 4.95, 1e-12);
     ship->inflateLevel = 2.0;
     ship->crewAboard = 0;
     EXPECT_FALSE(MessageShown());
-    EXPECT_EQ(ship->messageTimer, 5.0);
+    EXPECT_NEAR(ship->messageTimer, 4.95, 1e-12);
     // Once the status page is drawn it shows the rest of its time.
     ship->crewAboard = 1;
     EXPECT_TRUE(MessageShown());
-    EXPECT_NEAR(ship->messageTimer, 4.95, 1e-12);
+    EXPECT_NEAR(ship->messageTimer, 4.90, 1e-12);
 }
 
 }  // namespace

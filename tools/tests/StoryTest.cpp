@@ -68,6 +68,11 @@ TEST(ToolsStory, PagesMessagesAndTheHeatingWarningFromTheHud) {
          "status", "Cryogenic in function,Have a nice sleep", "98.12"},
         {{"AIRLOCK CAMERA", "1 crews aboard", "Oxygen tank level: 100.00%", "x", kHelp}, "status", "", ""},
         {{"   DESTROYED !!!!   "}, "destroyed", "", ""},
+        // The inflating page and the wreck's banner show a message too.
+        {{"AIRLOCK CAMERA", "1 crews aboard", "KOBA INFLATING PLEASE WAIT 40%",
+          "Error, KOBA still inflating, cryogenic program unavailable"},
+         "inflating", "Error, KOBA still inflating, cryogenic program unavailable", ""},
+        {{"   DESTROYED !!!!   ", "Destroyed by temperature"}, "destroyed", "Destroyed by temperature", ""},
         {{"something else"}, "", "", ""},
     };
     for (const Case &c : cases) {
@@ -110,6 +115,29 @@ TEST(ToolsStory, OxygenWarningAndDeathsWithTheirCause) {
               std::vector<std::string>({"died K \"Ann\" no oxygen", "died K \"Bo\" no oxygen"}));
 }
 
+// The focus shelter's own warning on its HUD is told in its step, while the
+// saved oxygen (two decimals) still reads 10.00; the fall below 10 in the
+// saved lines later tells nothing more. Another shelter's warning is told by
+// its saved lines, once.
+TEST(ToolsStory, OxygenWarningInTheStepOfTheShelters) {
+    Story story;
+    const std::vector<CrewRecord> one = {Person("Ann")};
+    const Texts status = {"AIRLOCK CAMERA", "1 crews aboard", "Oxygen tank level: 10.00%", "t", kHelp};
+    StepView v = Step({Shelter("K", one, 10.01), Shelter("L", one, 10.01)});
+    v.hudVessel = "K";
+    v.hudShelter = true;
+    v.hud = status;
+    EXPECT_EQ(Lines(story.Observe(v)), std::vector<std::string>({"page K status"}));
+    v.shelters = {Shelter("K", one, 10.00), Shelter("L", one, 10.00)};
+    v.hud.push_back("WARNING: KOBA OXYGEN RESERVE LOWER THAN 10%");
+    EXPECT_EQ(Lines(story.Observe(v)), std::vector<std::string>({"warning K oxygen 10.00 %",
+                                                                 "message K \"WARNING: KOBA OXYGEN RESERVE LOWER THAN 10%\""}));
+    v.shelters = {Shelter("K", one, 9.99), Shelter("L", one, 9.99)};
+    EXPECT_EQ(Lines(story.Observe(v)), std::vector<std::string>({"warning L oxygen 9.99 %"}));
+    v.shelters = {Shelter("K", one, 9.98), Shelter("L", one, 9.98)};
+    EXPECT_TRUE(story.Observe(v).empty());
+}
+
 TEST(ToolsStory, DestroyedByHeatingOrLandingOrAsSaved) {
     Story story;
     ShelterView flying = Shelter("K", {Person("Ann")});
@@ -136,8 +164,35 @@ TEST(ToolsStory, DestroyedByHeatingOrLandingOrAsSaved) {
     EXPECT_EQ(Lines(fall.Summary()),
               std::vector<std::string>({"summary K2 destroyed, oxygen 100.00 %; aboard 0 (0 alive); left 0"}));
 
+    // Standing on the ground in hot air: heating, which the shelter looks at
+    // before the ground; a slow landing does not destroy it.
+    Story hot;
+    ShelterView standing = Shelter("K3", {});
+    hot.Observe(Step({standing}));
+    ShelterView burntOnTheGround = standing;
+    burntOnTheGround.state.destroyed = 1;
+    burntOnTheGround.verticalSpeed = -3.99;
+    burntOnTheGround.airspeed = 1000;
+    burntOnTheGround.pressure = 3400;
+    EXPECT_EQ(Lines(hot.Observe(Step({burntOnTheGround}))),
+              std::vector<std::string>({"destroyed K3 heating at 0.00 km, 1000.0 m/s, 3400.00 Pa"}));
+
     Story loaded;
     EXPECT_EQ(Lines(loaded.Observe(Step({crashed}))), std::vector<std::string>({"destroyed K2 as saved"}));
+}
+
+// A shelter whose crew lines are kept without a crew system: told at its
+// start, counted nowhere.
+TEST(ToolsStory, KeptCrewIsToldAndNotAboard) {
+    Story story;
+    ShelterView k = Shelter("K", {});
+    k.state.kept = 2;
+    k.state.keptWhy = "no crew system";
+    EXPECT_EQ(Lines(story.Observe(Step({k}))),
+              std::vector<std::string>({"warning K 2 crew not aboard (no crew system): kept in the scenario"}));
+    EXPECT_TRUE(story.Observe(Step({k})).empty());
+    EXPECT_EQ(Lines(story.Summary()),
+              std::vector<std::string>({"summary K awake, oxygen 100.00 %; aboard 0 (0 alive); left 0"}));
 }
 
 TEST(ToolsStory, SleepAndWake) {

@@ -33,6 +33,7 @@ GOOD = [
     '[      0.00] destroyed KOBA1 as saved',
     '[10510000.05] warning KOBA1 oxygen 9.96 %',
     '[    140.15] warning KOBA1 heating 10.00',
+    '[      0.00] warning KOBA1 3 crew not aboard (no crew add-on): kept in the scenario',
     '[     45.00] sleep KOBA1',
     '[     55.00] wake KOBA1',
     '[     20.00] page KOBA1 ingress',

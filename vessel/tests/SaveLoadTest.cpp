@@ -218,8 +218,8 @@ TEST_F(SaveLoadTest, SaveLoadSaveGivesTheSameModuleLines) {
 }
 
 // A shelter without a crew system cannot take its people aboard, but their
-// lines must survive the next save unchanged, and the debug line says why
-// nobody is aboard.
+// lines must survive the next save unchanged; the debug line keeps the
+// add-on's notice as it stands.
 TEST_F(SaveLoadTest, WithoutTheCrewAddonTheCrewLinesAreKept) {
     // No Modules/ZEmo.dll in this root.
     const std::vector<std::string> crew = {"ZEMOCREW Capt-Ann_Lee-35-70-80", "zemocrew -Bo-20-0-60",
@@ -240,9 +240,8 @@ TEST_F(SaveLoadTest, WithoutTheCrewAddonTheCrewLinesAreKept) {
     EXPECT_EQ(own[3], "O2_TANK 50.00");
 
     sim::Step();
-    EXPECT_STREQ(oapiDebugString(),
-                 "KOBA ERROR ZEMO 2.0 not properly initialised in your code. 3 crew not aboard (no crew add-on): "
-                 "kept in the scenario.");
+    // The add-on's notice as it stands: the kept people are not its business.
+    EXPECT_STREQ(oapiDebugString(), "KOBA ERROR ZEMO 2.0 not properly initialised in your code.");
 }
 
 TEST_F(SaveLoadTest, WithoutCrewLinesTheDebugLineIsTheModulesAlone) {
@@ -266,7 +265,7 @@ TEST_F(SaveLoadTest, KeptCrewLinesStopAtTheSeatsAndTakeOnlyTheKey) {
 }
 
 // The 101st living shelter finds every crew airlock record taken: it keeps
-// its crew lines too, and says so.
+// its crew lines too, and nobody is aboard.
 TEST_F(SaveLoadTest, TheShelterWithoutAnAirlockRecordKeepsItsCrew) {
     InstallCrewAddon();
     for (int i = 0; i < AIRLOCK_RECORDS; i++) {
@@ -281,7 +280,6 @@ TEST_F(SaveLoadTest, TheShelterWithoutAnAirlockRecordKeepsItsCrew) {
     EXPECT_NE(late->crewManager.stateFlags, 3);
     EXPECT_EQ(ModuleLines(late)[0], "ZEMOCREW Capt-Ann_Lee-35-70-80");
     sim::Step();
-    EXPECT_STREQ(oapiDebugString(),
-                 "KOBA ERROR ZEMO 2.0 not properly initialised in your code. 1 crew not aboard (every crew airlock is "
-                 "in use): kept in the scenario.");
+    EXPECT_STREQ(oapiDebugString(), "KOBA ERROR ZEMO 2.0 not properly initialised in your code.");
+    EXPECT_EQ(late->crewAboard, 0);
 }

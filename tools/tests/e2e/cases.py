@@ -261,8 +261,10 @@ def landing_hard_and_gentle():
         mine = [x for (k, x) in r.at(t, "hud")]
         check(mine and all(x.startswith(name + " ") for x in mine), "the HUD at %.1f s is %s's: %r" % (t, name, mine))
         if crash:
-            # The wreck's HUD is the banner alone, black on banner red, centred at (512, 384).
-            check(mine == ['%s 512 384 center #000000 opaque #C80000 "%s"' % (name, BANNER)],
+            # The wreck's HUD is the banner, black on banner red, centred at
+            # (512, 384), and the crash's message two lines (2 x 12 px) below.
+            check(mine == ['%s 512 384 center #000000 opaque #C80000 "%s"' % (name, BANNER),
+                           '%s 5 408 left #008000 "Oooh no ! Crash - All crew aboard killed"' % name],
                   "banner of %s: %r" % (name, mine))
         else:
             # Still unfolding: -0.2 + 0.06 x 8.1 = 0.286 -> 29 % (8.0 s: 28 %).
@@ -301,7 +303,8 @@ def heating_from_pressure_and_airspeed():
             check(warn == [] and state == "intact", "%s at %g Pa: no warning: %r" % (name, p, mine))
         elif want == "burn":
             check(state == "destroyed", "%s at %g Pa burns: %r" % (name, p, state))
-            check(len(mine) == 1 and "DESTROYED !!!!" in mine[0], "%s shows the banner: %r" % (name, mine))
+            check(len(mine) == 2 and "DESTROYED !!!!" in mine[0] and mine[1].endswith('"Destroyed by temperature"'),
+                  "%s shows the banner and why: %r" % (name, mine))
         else:
             expect = '%s 512 34 center #FF0000 "Reentry temperature warning: %sC\xb0"' % (name, want)
             check(warn == [expect], "%s at %g Pa: %r" % (name, p, warn))
@@ -502,7 +505,8 @@ def hard_landing():
     r = run(["run", "Hard landing", "--until", "26", "--telemetry", "telemetry.csv"] + bundled("Hard landing"))
     # 2 s: both still falling, -0.2 + 0.12 = -0.08 shown as 0 %.
     check(r.hud_at(2.0)[-1][5] == "KOBA INFLATING PLEASE WAIT 0%", "KOBA1 at 2 s")
-    check(r.hud_at(8.0) == [(512, 384, "center", "#000000", "#C80000", BANNER)], "KOBA1 crashed by 8 s")
+    check(r.hud_at(8.0)[0] == (512, 384, "center", "#000000", "#C80000", BANNER) and
+          [x[5] for x in r.hud_at(8.0)[1:]] in ([], ["Oooh no ! Crash - All crew aboard killed"]), "KOBA1 crashed by 8 s")
     # KOBA2: 9 s -> 0.34, 34 %; 25 s -> 1.3, inflated and empty.
     check(r.hud_at(9.0)[-1][5] == "KOBA INFLATING PLEASE WAIT 34%", "KOBA2 at 9 s: %r" % r.hud_at(9.0))
     check(r.hud_at(25.0)[-1][5] == "INGRESS CREW TO RESCUE (up to 3, max 4 not recommended)", "KOBA2 up at 25 s")
@@ -587,6 +591,17 @@ def save_reload_save():
           again.kinds("create"))
 
 
+def timeline_saves_one_file_again():
+    # An autosave: the timeline saves to one file twice; both saves are told,
+    # and the file holds the later state (inflation -0.20 + 5 s x 0.06/s).
+    tml = "1 save auto.scn\n5 save auto.scn\n"
+    r = run(["run", MOON, "--until", "6", "--timeline", "t.tml"], files={"t.tml": tml})
+    check([t for (t, x) in r.kinds("saved") if x == "auto.scn"] == [1.0, 5.0], "saved twice: %r" % r.kinds("saved"))
+    with open(os.path.join(r.work, "auto.scn"), encoding="latin-1") as f:
+        saved = f.read()
+    check("SAVEVAR00 0\u00a70.10," in saved, "the later save stays:\n" + saved)
+
+
 def long_run_shows_progress():
     # The delay and interval of the progress line are wall time; --progress 0
     # reports after every step, so what is printed does not depend on the
@@ -632,7 +647,7 @@ def long_run_shows_progress():
 
 
 CASES.update({f.__name__: f for f in (rescue_on_the_moon, burn_up, hard_landing, the_long_wait, shelter_to_shelter,
-                                     save_reload_save, long_run_shows_progress)})
+                                     save_reload_save, timeline_saves_one_file_again, long_run_shows_progress)})
 
 
 def demo_script():

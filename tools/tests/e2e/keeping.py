@@ -218,12 +218,14 @@ def a_full_disk_stops_the_run():
 
 
 def crew_lines_without_a_crew_system():
-    # No crew add-on: nobody is aboard, the three stay in the file, and the
-    # debug line, after the module's own error, says why.
+    # No crew add-on: nobody is aboard, the three stay in the file; the
+    # debug line is the module's own error, and the story says why.
     lines = LANDED + ["ZEMOCREW Capt-Ann_Lee-35-70-80", "ZEMOCREW -Bo-20-70-60", "ZEMOCREW Geo-Dan_Lee-41-72-75"]
     r = run(["run", "./c.scn", "--until", "1", "--save", "s.scn"], variant="nocrew", files={"c.scn": shelter(lines)})
-    check(r.kinds("debug") == [(0.05, '"KOBA ERROR ZEMO 2.0 not properly initialised in your code. 3 crew not aboard '
-                                      '(no crew add-on): kept in the scenario."')], "debug: %r" % r.kinds("debug"))
+    check(r.kinds("debug") == [(0.05, '"KOBA ERROR ZEMO 2.0 not properly initialised in your code."')],
+          "debug: %r" % r.kinds("debug"))
+    check(r.kinds("warning") == [(0.0, "KOBA1 3 crew not aboard (no crew add-on): kept in the scenario")],
+          "the kept people told: %r" % r.kinds("warning"))
     saved = read_lines(os.path.join(r.work, "s.scn"))
     check([l.strip() for l in saved if "ZEMOCREW" in l] == lines[3:], "the crew lines as they were: %r" % saved)
     # Nobody breathes aboard: the story and the telemetry count no one, and
@@ -235,16 +237,36 @@ def crew_lines_without_a_crew_system():
     check([(x["aboard"], x["alive"]) for x in shelter_rows] == [("0", "0"), ("0", "0")], "telemetry: %r" % shelter_rows)
 
 
+def the_101st_shelter_keeps_its_crew_out():
+    # With the crew add-on, 100 living shelters take every crew airlock: the
+    # 101st publishes none and keeps its person in the scenario, not aboard.
+    ships = ""
+    for i in range(1, 102):
+        lines = ["STATUS Landed Moon", "POS %.7f 0.6700000" % (-23.42 + i * 0.01), "HEADING 45.00"]
+        if i == 101:
+            lines.append("ZEMOCREW Capt-Ann_Lee-35-70-80")
+        ships += "KOBA%d:KOBA\n" % i + "".join("  %s\n" % l for l in lines) + "END\n"
+    text = ("BEGIN_ENVIRONMENT\n  System Sol\n  Date MJD 61410.5\n  Body Moon\nEND_ENVIRONMENT\n\n"
+            "BEGIN_SHIPS\n" + ships + "END_SHIPS\n")
+    r = run(["run", "./m.scn", "--until", "0.05", "--telemetry", "t.csv"], files={"m.scn": text})
+    check(r.kinds("warning") == [(0.0, "KOBA101 1 crew not aboard (no crew system): kept in the scenario")],
+          "the kept person told: %r" % r.kinds("warning"))
+    last = [x for (t, x) in r.kinds("summary") if x.startswith("KOBA101 ")]
+    check(last == ["KOBA101 inflating, oxygen 100.00 %; aboard 0 (0 alive); left 0"], "the summary: %r" % last)
+    rows = [x for x in r.telemetry("t.csv") if x["vessel"] == "KOBA101"]
+    check(rows and all((x["aboard"], x["alive"]) == ("0", "0") for x in rows), "telemetry: %r" % rows)
+
+
 def non_finite_numbers_are_refused():
     # The stand-in's own lines: exit 2 with the line.
     bad_input(["run", "./n.scn"], ["n.scn:10: expected POS LONGITUDE LATITUDE (degrees), got \"POS nan 0\""],
               files={"n.scn": shelter(["STATUS Landed Moon", "POS nan 0"])})
     # The module's: the value is not taken, the set-up values stay (oxygen
-    # 100, inflation -0.2); the item after the refused one is still read.
+    # 100, inflation -0.2); the item after the refused one (a wreck) is still read.
     r = run(["run", "./m.scn", "--until", "0", "--save", "s.scn"],
-            files={"m.scn": shelter(LANDED + ["O2_TANK nan", "SAVEVAR00 0\xa7inf,1\xa71,"])})
+            files={"m.scn": shelter(LANDED + ["O2_TANK nan", "SAVEVAR00 0\xa7inf,2\xa71,"])})
     saved = read_lines(os.path.join(r.work, "s.scn"))
-    check("  O2_TANK 100.00" in saved and "  SAVEVAR00 0\xa7-0.20,1\xa71,2\xa70," in saved, "kept values: %r" % saved)
+    check("  O2_TANK 100.00" in saved and "  SAVEVAR00 0\xa7-0.20,1\xa70,2\xa71," in saved, "kept values: %r" % saved)
 
 
 def odd_files_and_plain_words():
@@ -464,6 +486,7 @@ def a_closed_reader_and_a_kept_recording():
 
 CASES = {f.__name__: f for f in (a_person_in_a_carrier_arrives_after_a_reload, real_scenarios_keep_their_data, outputs_never_overwrite_inputs,
                                  a_full_disk_stops_the_run, crew_lines_without_a_crew_system,
+                                 the_101st_shelter_keeps_its_crew_out,
                                  non_finite_numbers_are_refused, odd_files_and_plain_words,
                                  bytes_cannot_break_the_transcript, hostile_names_through_a_whole_run,
                                  texts_cross_between_the_module_and_the_world, outputs_stay_in_their_folder,

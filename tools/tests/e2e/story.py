@@ -80,7 +80,8 @@ def story_of_the_burn_up():
     r = run(["run", "Burn-up", "--telemetry", "telemetry.csv"])  # until its end at 400 s
     got = story(r)
     kinds = [k for (t, k, x) in got]
-    check(kinds == ["page", "page", "warning", "died", "died", "destroyed", "page", "summary"], "the story: %r" % got)
+    check(kinds == ["page", "page", "warning", "died", "died", "destroyed", "page", "message", "summary"],
+          "the story: %r" % got)
     check(got[0] == (0.05, "page", "KOBA1 inflating") and got[1] == (20.0, "page", "KOBA1 status"),
           "inflating, then two aboard: %r" % got[:2])
     # The warning: the first HUD that shows a temperature, T = v^3 x 1.5 x p/2 / 2.95e9 above 10.
@@ -100,8 +101,10 @@ def story_of_the_burn_up():
     check(63 < km < 65, "destroyed at about 64 km, as the timeline's note says: %r" % line)
     check(got[3][1:] == ("died", 'KOBA1 "Ann Lee" destroyed') and got[4][1:] == ("died", 'KOBA1 "Bo Kim" destroyed') and
           got[3][0] == t and got[6] == (t, "page", "KOBA1 destroyed"), "both die with it: %r" % got[3:7])
+    # The wreck's page shows why.
+    check(got[7] == (t, "message", 'KOBA1 "Destroyed by temperature"'), "the wreck's message: %r" % (got[7],))
     # Two awake for 328 s: 2 x 328 x 0.0004 / 6 = 0.044 %: 99.96 %.
-    check(got[7] == (400.0, "summary", 'KOBA1 destroyed, oxygen 99.96 %; aboard 2 (0 alive): "Ann Lee" dead, '
+    check(got[8] == (400.0, "summary", 'KOBA1 destroyed, oxygen 99.96 %; aboard 2 (0 alive): "Ann Lee" dead, '
                                        '"Bo Kim" dead; left 0'), "the summary: %r" % (got[7],))
 
 
