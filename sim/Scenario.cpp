@@ -106,9 +106,21 @@ bool NextNumber(WordCursor &w, double *out) {
 const unsigned long kMaxPort = 1000;
 const unsigned long kMaxChannel = 100000;
 
-bool Vector(WordCursor &w, VECTOR3 *out) {
+// The largest values of the position lines the stand-in saves so that they
+// read back: beyond them a step's motion or the turn into radians and back
+// leaves the finite numbers (RVEL 1e308 saved RPOS nan), and a value's
+// digits the room of its text.
+const double kMostMetres = 1e15;          // RPOS, ALT: over 6000 astronomical units
+const double kMostMetresPerSecond = 1e9;  // RVEL: above the speed of light
+const double kMostDegrees = 1e9;          // POS, HEADING, AROT; VROT in degrees a second
+
+// The next word as a number of at most most either way.
+bool NextNumberWithin(WordCursor &w, double most, double *out) { return NextNumber(w, out) && std::fabs(*out) <= most; }
+
+bool Vector(WordCursor &w, double most, VECTOR3 *out) {
     double x, y, z;
-    if (!NextNumber(w, &x) || !NextNumber(w, &y) || !NextNumber(w, &z)) return false;
+    if (!NextNumberWithin(w, most, &x) || !NextNumberWithin(w, most, &y) || !NextNumberWithin(w, most, &z))
+        return false;
     *out = _V(x, y, z);
     return true;
 }
@@ -336,7 +348,7 @@ StandardLine ReadStatus(WordCursor &w, HostVesselData *, VESSELSTATUS2 *vs) {
 
 StandardLine ReadPos(WordCursor &w, HostVesselData *, VESSELSTATUS2 *vs) {
     double lng, lat;
-    if (!NextNumber(w, &lng) || !NextNumber(w, &lat)) return StandardLine::BAD;
+    if (!NextNumberWithin(w, kMostDegrees, &lng) || !NextNumberWithin(w, kMostDegrees, &lat)) return StandardLine::BAD;
     vs->surf_lng = lng * kDeg;
     vs->surf_lat = lat * kDeg;
     return StandardLine::READ;
@@ -344,14 +356,14 @@ StandardLine ReadPos(WordCursor &w, HostVesselData *, VESSELSTATUS2 *vs) {
 
 StandardLine ReadHeading(WordCursor &w, HostVesselData *, VESSELSTATUS2 *vs) {
     double d;
-    if (!NextNumber(w, &d)) return StandardLine::BAD;
+    if (!NextNumberWithin(w, kMostDegrees, &d)) return StandardLine::BAD;
     vs->surf_hdg = d * kDeg;
     return StandardLine::READ;
 }
 
 StandardLine ReadAlt(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *) {
     double d;
-    if (!NextNumber(w, &d)) return StandardLine::BAD;
+    if (!NextNumberWithin(w, kMostMetres, &d)) return StandardLine::BAD;
     if (v) {
         v->pendingAlt = true;
         v->pendingAltValue = d;
@@ -361,7 +373,7 @@ StandardLine ReadAlt(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *) {
 
 StandardLine ReadRpos(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *vs) {
     VECTOR3 v3;
-    if (!Vector(w, &v3)) return StandardLine::BAD;
+    if (!Vector(w, kMostMetres, &v3)) return StandardLine::BAD;
     vs->rpos = v3;
     if (v) v->pendingRpos = true;
     return StandardLine::READ;
@@ -369,14 +381,14 @@ StandardLine ReadRpos(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *vs) {
 
 StandardLine ReadRvel(WordCursor &w, HostVesselData *, VESSELSTATUS2 *vs) {
     VECTOR3 v3;
-    if (!Vector(w, &v3)) return StandardLine::BAD;
+    if (!Vector(w, kMostMetresPerSecond, &v3)) return StandardLine::BAD;
     vs->rvel = v3;
     return StandardLine::READ;
 }
 
 StandardLine ReadArot(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *vs) {
     VECTOR3 v3;
-    if (!Vector(w, &v3)) return StandardLine::BAD;
+    if (!Vector(w, kMostDegrees, &v3)) return StandardLine::BAD;
     vs->arot = Scale(v3, kDeg);
     if (v) v->pendingArot = true;
     return StandardLine::READ;
@@ -384,7 +396,7 @@ StandardLine ReadArot(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *vs) {
 
 StandardLine ReadVrot(WordCursor &w, HostVesselData *, VESSELSTATUS2 *vs) {
     VECTOR3 v3;
-    if (!Vector(w, &v3)) return StandardLine::BAD;
+    if (!Vector(w, kMostDegrees, &v3)) return StandardLine::BAD;
     vs->vrot = Scale(v3, kDeg);
     return StandardLine::READ;
 }
@@ -524,17 +536,18 @@ struct StandardKey {
     size_t length;  // characters of key
     const char *form;
     StandardLine (*read)(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *vs);
+    const char *range = nullptr;  // the values' bounds, for a line of numbers beyond them
 };
 #define KEY(k) k, sizeof k - 1
 const StandardKey kStandardKeys[] = {
     {KEY("STATUS"), "STATUS Landed|Orbiting BODY", ReadStatus},
-    {KEY("POS"), "POS LONGITUDE LATITUDE (degrees)", ReadPos},
-    {KEY("HEADING"), "HEADING DEGREES", ReadHeading},
-    {KEY("ALT"), "ALT METRES", ReadAlt},
-    {KEY("RPOS"), "RPOS X Y Z (m)", ReadRpos},
-    {KEY("RVEL"), "RVEL X Y Z (m/s)", ReadRvel},
-    {KEY("AROT"), "AROT X Y Z (degrees)", ReadArot},
-    {KEY("VROT"), "VROT X Y Z (degrees/s)", ReadVrot},
+    {KEY("POS"), "POS LONGITUDE LATITUDE (degrees)", ReadPos, "of at most 1e9 either way"},
+    {KEY("HEADING"), "HEADING DEGREES", ReadHeading, "of at most 1e9 either way"},
+    {KEY("ALT"), "ALT METRES", ReadAlt, "of at most 1e15 either way"},
+    {KEY("RPOS"), "RPOS X Y Z (m)", ReadRpos, "of at most 1e15 either way"},
+    {KEY("RVEL"), "RVEL X Y Z (m/s)", ReadRvel, "of at most 1e9 either way"},
+    {KEY("AROT"), "AROT X Y Z (degrees)", ReadArot, "of at most 1e9 either way"},
+    {KEY("VROT"), "VROT X Y Z (degrees/s)", ReadVrot, "of at most 1e9 either way"},
     {KEY("FUEL"), "FUEL LEVEL", ReadFuel},
     {KEY("PRPLEVEL"), "PRPLEVEL TANK:LEVEL ...", ReadPrplevel},
     {KEY("DOCKINFO"), "DOCKINFO PORT:MATEPORT,NAME ...", ReadDockinfo},
@@ -587,24 +600,83 @@ bool VESSEL::ParseScenarioLineEx(char *line, void *status) const {
 
 namespace {
 
+// The key of a line among keys; -1 for none.
+int KeyIndex(const std::string &line, const char *const *keys, int count) {
+    WordCursor w(line.c_str());
+    Word first;
+    if (!w.Next(&first)) return -1;
+    for (int i = 0; i < count; ++i)
+        if (strlen(keys[i]) == first.n && !KOBA_STRNICMP(first.p, keys[i], first.n)) return i;
+    return -1;
+}
+
 // The lines of a vessel's position and motion: what the stand-in models of
 // where a vessel is, replaced as a whole when the vessel is saved.
 bool IsStatusKey(const std::string &line) {
     static const char *const keys[] = {"STATUS", "POS", "HEADING", "ALT", "RPOS",
                                        "RVEL",   "AROT", "VROT",   "ELEMENTS", "BASE"};
-    WordCursor w(line.c_str());
-    Word first;
-    if (!w.Next(&first)) return false;
-    for (const char *k : keys)
-        if (strlen(k) == first.n && !KOBA_STRNICMP(first.p, k, first.n)) return true;
-    return false;
+    return KeyIndex(line, keys, 10) >= 0;
 }
 
 void WriteStatusLines(const HostVesselData *v, FILEHANDLE scn, ValueText &value);
 
+bool ReadAsLanded(const HostVesselData *v) {
+    for (const std::string &l : v->linesAsRead) {
+        const std::vector<std::string> w = Words(l.c_str());
+        if (w.size() >= 2 && !KOBA_STRICMP(w[0].c_str(), "STATUS")) return !KOBA_STRICMP(w[1].c_str(), "Landed");
+    }
+    return false;
+}
+
+// The landed model's lines, in their order.
+const char *const kLandedKeys[] = {"STATUS", "POS", "HEADING"};
+// What a landed vessel saved by the simulator has besides, which the landed
+// model does not write: kept as read while it stays landed.
+const char *const kLandedOnlyKeys[] = {"BASE", "ALT", "AROT", "VROT"};
+
+void WriteLandedLine(const HostVesselData *v, FILEHANDLE scn, ValueText &value, int key) {
+    if (key == 0) oapiWriteScenario_string(scn, "STATUS", value.Clear().Add("Landed ").Add(BodyName()).Text());
+    if (key == 1)
+        oapiWriteScenario_string(scn, "POS", value.Clear().Fixed(v->lng / kDeg, 7).Add(" ", 1).Fixed(v->lat / kDeg, 7).Text());
+    if (key == 2) oapiWriteScenario_string(scn, "HEADING", value.Clear().Fixed(v->hdg / kDeg, 2).Text());
+}
+
+// A vessel read landed and landed still: each modelled line where its line
+// stood (one the file lacked after the STATUS line), the simulator's other
+// landed lines as read.
+void WriteLandedAsRead(const HostVesselData *v, FILEHANDLE scn) {
+    ValueText value;
+    bool present[3] = {false, false, false};
+    for (const std::string &l : v->linesAsRead) {
+        const int k = KeyIndex(l, kLandedKeys, 3);
+        if (k >= 0) present[k] = true;
+    }
+    bool written[3] = {false, false, false};
+    for (const std::string &l : v->linesAsRead) {
+        const int k = KeyIndex(l, kLandedKeys, 3);
+        if (k >= 0) {
+            if (written[k]) continue;
+            WriteLandedLine(v, scn, value, k);
+            written[k] = true;
+            for (int m = 1; k == 0 && m < 3; ++m)
+                if (!present[m]) {
+                    WriteLandedLine(v, scn, value, m);
+                    written[m] = true;
+                }
+            continue;
+        }
+        if (IsStatusKey(l) && KeyIndex(l, kLandedOnlyKeys, 4) < 0) continue;
+        oapiWriteScenario_string(scn, l.c_str(), nullptr);
+    }
+}
+
 // A vessel kept as read: its lines in their order, the status lines replaced
 // by the modelled ones where the first of them stood (none for a frozen one).
 void WriteLinesAsRead(const HostVesselData *v, FILEHANDLE scn) {
+    if (!v->frozen && v->landed && ReadAsLanded(v)) {
+        WriteLandedAsRead(v, scn);
+        return;
+    }
     ValueText value;
     bool placed = v->frozen;
     for (const std::string &l : v->linesAsRead) {
@@ -620,9 +692,7 @@ void WriteLinesAsRead(const HostVesselData *v, FILEHANDLE scn) {
 
 void WriteStatusLines(const HostVesselData *v, FILEHANDLE scn, ValueText &value) {
     if (v->landed) {
-        oapiWriteScenario_string(scn, "STATUS", value.Clear().Add("Landed ").Add(BodyName()).Text());
-        oapiWriteScenario_string(scn, "POS", value.Clear().Fixed(v->lng / kDeg, 7).Add(" ", 1).Fixed(v->lat / kDeg, 7).Text());
-        oapiWriteScenario_string(scn, "HEADING", value.Clear().Fixed(v->hdg / kDeg, 2).Text());
+        for (int k = 0; k < 3; ++k) WriteLandedLine(v, scn, value, k);
     } else {
         oapiWriteScenario_string(scn, "STATUS", value.Clear().Add("Orbiting ").Add(BodyName()).Text());
         oapiWriteScenario_string(scn, "RPOS", value.Clear().Fixed3(v->pos, 3).Text());
@@ -812,16 +882,40 @@ void AddPart(ScenarioFile *out, ScenarioPart::Kind kind) {
 
 // Every standard line of a ship is checked here, before anything is created:
 // a malformed one (a number that is not finite among them) is refused.
+// The simulator's C runtime writes a number that is not finite as 1.#INF,
+// -1.#IND, 1.#QNAN or 1.#SNAN, cut to the digits asked for (-1.#IO).
+bool HasRuntimeNonFinite(const std::string &line) {
+    for (size_t at = line.find("1.#"); at != std::string::npos; at = line.find("1.#", at + 1)) {
+        const char next = at + 3 < line.size() ? line[at + 3] : 0;
+        if (next == 'I' || next == 'Q' || next == 'S') return true;
+    }
+    return false;
+}
+
 bool CheckShipLines(const std::string &path, const ShipBlock &ship) {
     for (size_t k = 0; k < ship.lines.size(); ++k) {
         VESSELSTATUS2 vs;
         memset(&vs, 0, sizeof vs);
         if (ReadStandardLine(ship.lines[k].c_str(), nullptr, &vs) != StandardLine::BAD) continue;
-        std::string key = Words(ship.lines[k].c_str())[0];
-        const StandardKey *form = FindStandardKey(key);
+        if (HasRuntimeNonFinite(ship.lines[k])) {
+            W().loadWarnings.push_back(path + ":" + std::to_string(ship.lineNos[k]) + ": " + ship.name + ": '" +
+                                       ship.lines[k] + "' holds the simulator's text of a number that is not finite: "
+                                       "kept as read, its value not used");
+            continue;
+        }
+        const std::vector<std::string> words = Words(ship.lines[k].c_str());
+        const StandardKey *form = FindStandardKey(words[0]);
+        // Finite numbers all, refused for their size: the bounds say why.
+        bool numbers = words.size() > 1;
+        for (size_t i = 1; i < words.size(); ++i) {
+            double d;
+            numbers = numbers && Number(words[i].data(), words[i].size(), &d);
+        }
+        const std::string &line = ship.lines[k];
         return Fail(path, ship.lineNos[k],
-                    std::string("expected ") + (form ? form->form : key.c_str()) + ", got \"" +
-                        ship.lines[k].substr(0, 60) + "\"");
+                    std::string("expected ") + (form ? form->form : words[0].c_str()) +
+                        (form && form->range && numbers ? std::string(" ") + form->range : std::string()) +
+                        ", got \"" + (line.size() > 60 ? line.substr(0, 60) + "...": line) + "\"");
     }
     return true;
 }

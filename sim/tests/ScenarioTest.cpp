@@ -119,7 +119,7 @@ TEST(SimScenario, MalformedFilesNameTheLineAndWhatWasExpected) {
     const char nul[] = "BEGIN_ENVIRONMENT\n  System Sol\n\0l\nEND_ENVIRONMENT\n";
     struct Case {
         std::string text;
-        const char *error;
+        std::string error;
     } cases[] = {
         {std::string(nul, sizeof nul - 1), ":3: expected text, found a NUL byte"},
         {"BEGIN_SHIPS\nA:Probe\n  STATUS Landed Moon\n", ":2: expected END after the lines of A"},
@@ -144,6 +144,20 @@ TEST(SimScenario, MalformedFilesNameTheLineAndWhatWasExpected) {
         {"BEGIN_SHIPS\nA:Probe\n  STATUS Flying Moon\nEND\nEND_SHIPS\n",
          ":3: expected STATUS Landed|Orbiting BODY, got \"STATUS Flying Moon\""},
         {"BEGIN_SHIPS\nA:Probe\n  XPDR -4\nEND\nEND_SHIPS\n", ":3: expected XPDR CHANNEL, got \"XPDR -4\""},
+        // Finite, but beyond what a save brings back (a step at 1e308 m/s
+        // saved RPOS nan; a heading of 1e308 degrees saved inf): refused
+        // with the bounds.
+        {"BEGIN_SHIPS\nA:Probe\n  RVEL 0 1e308 0\nEND\nEND_SHIPS\n",
+         ":3: expected RVEL X Y Z (m/s) of at most 1e9 either way, got \"RVEL 0 1e308 0\""},
+        {"BEGIN_SHIPS\nA:Probe\n  HEADING 1e308\nEND\nEND_SHIPS\n",
+         ":3: expected HEADING DEGREES of at most 1e9 either way, got \"HEADING 1e308\""},
+        {"BEGIN_SHIPS\nA:Probe\n  RPOS 1e100 0 0\nEND\nEND_SHIPS\n",
+         ":3: expected RPOS X Y Z (m) of at most 1e15 either way, got \"RPOS 1e100 0 0\""},
+        {"BEGIN_SHIPS\nA:Probe\n  STATUS Landed Moon\n  POS 0 -2e9\nEND\nEND_SHIPS\n",
+         ":4: expected POS LONGITUDE LATITUDE (degrees) of at most 1e9 either way, got \"POS 0 -2e9\""},
+        {"BEGIN_SHIPS\nA:Probe\n  AROT 0 0 " + std::string(70, '9') + "\nEND\nEND_SHIPS\n",
+         ":3: expected AROT X Y Z (degrees) of at most 1e9 either way, got \"AROT 0 0 " + std::string(51, '9') +
+             "...\""},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -250,6 +264,29 @@ TEST(SimScenario, PassiveShipsKeepTheirLines) {
     std::string saved = std::filesystem::absolute("keep-saved.scn").string();
     ASSERT_TRUE(sim::SaveScenario(saved)) << sim::LastError();
     EXPECT_NE(std::string::npos, Slurp(saved).find("\nNear\n  GEAR 1 1.0\n"));
+}
+
+// A landed ship as the simulator saves it: its base, altitude and attitude
+// lines, which the landed model does not write, stay as read, and a value
+// its C runtime wrote for a number that is not finite is kept with a warning.
+TEST(SimScenario, ALandedShipKeepsTheLinesTheStandInDoesNotModel) {
+    probe::FreshWorld();
+    const char *block[] = {"STATUS Landed Moon", "BASE Brighton Beach:1", "POS -33.4400000 41.1100000",
+                           "HEADING 12.50",      "ALT 2.104",             "AROT 0.000 -4.200 90.000",
+                           "VROT 0.0000 0.0000 0.1000", "PRPLEVEL 0:-1.#IO 1:0.5", "XPDR 3"};
+    std::string text = "BEGIN_ENVIRONMENT\n  Body Moon\nEND_ENVIRONMENT\nBEGIN_SHIPS\nLander:Unknown\n";
+    for (const char *l : block) text += std::string("  ") + l + "\n";
+    std::string path = probe::WriteScenario("landed.scn", text + "END\nEND_SHIPS\n");
+    sim::LoadOptions lo;
+    lo.unknownClassesAsPlain = true;
+    ASSERT_TRUE(sim::LoadScenario(path, lo)) << sim::LastError();
+    ASSERT_EQ(2u, sim::LoadWarnings().size());
+    EXPECT_EQ(path + ":13: Lander: 'PRPLEVEL 0:-1.#IO 1:0.5' holds the simulator's text of a number that is not "
+                     "finite: kept as read, its value not used",
+              sim::LoadWarnings()[0]);
+    sim::Step(20);
+    EXPECT_EQ(std::vector<std::string>(std::begin(block), std::end(block)),
+              sim::SaveVesselLines(sim::FindVessel("Lander")));
 }
 
 TEST(SimScenario, TheVesselGetsExactlyTheLinesOfItsBlock) {

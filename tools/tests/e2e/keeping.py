@@ -484,10 +484,28 @@ def a_closed_reader_and_a_kept_recording():
         check(f.read() == "mine\n", "the file as it was")
 
 
+def a_landed_ship_as_the_simulator_saves_it():
+    # The simulator writes a landed ship with its base, altitude and attitude,
+    # and a level its C runtime could not print as -1.#IO: all come back.
+    lander = ("Lander:DeltaGlider\n  STATUS Landed Earth\n  BASE Habana:1\n  POS -82.4090000 23.0080000\n"
+              "  HEADING 174.13\n  ALT 2.104\n  AROT -9.560 -46.460 -172.310\n  VROT 0.0000 0.0000 0.0000\n"
+              "  PRPLEVEL 0:-1.#IO 1:1.000000\n  NAVFREQ 0 0\n  XPDR 0\nEND\n")
+    text = ("BEGIN_ENVIRONMENT\n  System Sol\n  Date MJD 51983.6\nEND_ENVIRONMENT\n\nBEGIN_FOCUS\n  Ship Lander\n"
+            "END_FOCUS\n\nBEGIN_SHIPS\n" + lander + "END_SHIPS\n")
+    r = run(["run", "./landed.scn", "--until", "0", "--plain-unknown", "--save", "saved.scn"],
+            files={"landed.scn": text})
+    err = r.stderr.splitlines()
+    check(len(err) == 2 and "as plain vessel" in err[1] and
+          err[0].endswith("landed.scn:19: Lander: 'PRPLEVEL 0:-1.#IO 1:1.000000' holds the simulator's text of a number "
+                          "that is not finite: kept as read, its value not used"), "two warnings:\n" + r.show())
+    compare_with_the_original(os.path.join(r.work, "landed.scn"), os.path.join(r.work, "saved.scn"), "Earth")
+
+
 CASES = {f.__name__: f for f in (a_person_in_a_carrier_arrives_after_a_reload, real_scenarios_keep_their_data, outputs_never_overwrite_inputs,
                                  a_full_disk_stops_the_run, crew_lines_without_a_crew_system,
                                  the_101st_shelter_keeps_its_crew_out,
                                  non_finite_numbers_are_refused, odd_files_and_plain_words,
                                  bytes_cannot_break_the_transcript, hostile_names_through_a_whole_run,
                                  texts_cross_between_the_module_and_the_world, outputs_stay_in_their_folder,
-                                 nothing_opened_over_what_is_there, a_closed_reader_and_a_kept_recording)}
+                                 nothing_opened_over_what_is_there, a_closed_reader_and_a_kept_recording,
+                                 a_landed_ship_as_the_simulator_saves_it)}
