@@ -131,19 +131,38 @@ def real_scenarios_keep_their_data():
 
 
 def outputs_never_overwrite_inputs():
-    files = {"my.scn": shelter(LANDED), "t.tml": "1 save mid.scn\n2 save my.scn\n", "u.tml": "1 hud\n"}
+    files = {"my.scn": shelter(LANDED), "t.tml": "1 save mid.scn\n2 save my.scn\n", "u.tml": "1 hud\n",
+             # Line 3 is the first save that clashes (line 4 clashes too, later).
+             "v.tml": "1 save b.scn\n2 save c.scn\n3 save sub/../b.scn\n4 save ./c.scn\n",
+             "h.tml": "1 save pics/hud-01.00.svg\n", "old.scn": "kept\n"}
     cases = (
         (["--telemetry", "my.scn"], "--telemetry: expected a file of its own, got 'my.scn', which is the scenario played"),
         (["--save", "a.scn", "--telemetry", "a.scn"], "--telemetry: expected a file of its own, got 'a.scn', which --save writes too"),
         (["--timeline", "t.tml"], "t.tml:2: save: expected a file of its own, got 'my.scn', which is the scenario played"),
         (["--timeline", "t.tml", "--save", "mid.scn"], "t.tml:1: save: expected a file of its own, got 'mid.scn', which --save writes too"),
         (["--timeline", "u.tml", "--save", "u.tml"], "--save: expected a file of its own, got 'u.tml', which is the timeline played"),
+        (["--timeline", "v.tml"], "v.tml:3: save: expected a file of its own, got 'sub/../b.scn', which v.tml:1: save writes too"),
+        (["--hud-dir", "pics", "--timeline", "h.tml"],
+         "h.tml:1: save: expected a file of its own, got 'pics/hud-01.00.svg', a HUD picture of --hud-dir"),
+        # Other names of existing files: a symbolic link to the scenario, a
+        # hard link to a file another output writes.
+        (["--save", "link.scn"], "--save: expected a file of its own, got 'link.scn', which is the scenario played"),
+        (["--save", "old.scn", "--telemetry", "hard.scn"],
+         "--telemetry: expected a file of its own, got 'hard.scn', which --save writes too"),
     )
     for args, message in cases:
         # cwd and --out are the same folder: relative inputs and outputs meet.
-        r = bad_input(["run", "./my.scn", "--until", "1"] + args, [message], files=files)
-        with open(os.path.join(r.work, "my.scn"), encoding="latin-1") as f:
-            check(f.read() == files["my.scn"], "the scenario is unchanged")
+        w, _ = private_root()
+        for rel, text in files.items():
+            with open(os.path.join(w, rel), "w", encoding="latin-1") as f:
+                f.write(text)
+        os.symlink("my.scn", os.path.join(w, "link.scn"))
+        os.link(os.path.join(w, "old.scn"), os.path.join(w, "hard.scn"))
+        r = run(["run", "./my.scn", "--until", "1"] + args, work=w, expect_status=2)
+        check(r.stdout == b"" and r.stderr.decode().splitlines() == ["koba-sim: " + message], r.show())
+        for rel, text in files.items():
+            with open(os.path.join(w, rel), encoding="latin-1") as f:
+                check(f.read() == text, "%s is unchanged" % rel)
     # Paths of the wrong kind are refused before the run, not after it.
     r = bad_input(["run", MOON, "--save", "folder"], ["--save: expected a file, got the folder 'folder'"],
                   files={"folder/x": ""})
