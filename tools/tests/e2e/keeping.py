@@ -159,7 +159,7 @@ def outputs_never_overwrite_inputs():
         os.symlink("my.scn", os.path.join(w, "link.scn"))
         os.link(os.path.join(w, "old.scn"), os.path.join(w, "hard.scn"))
         r = run(["run", "./my.scn", "--until", "1"] + args, work=w, expect_status=2)
-        check(r.stdout == b"" and r.stderr.decode().splitlines() == ["koba-sim: " + message], r.show())
+        check(r.stdout == b"" and r.stderr.splitlines() == ["koba-sim: " + message], r.show())
         for rel, text in files.items():
             with open(os.path.join(w, rel), encoding="latin-1") as f:
                 check(f.read() == text, "%s is unchanged" % rel)
