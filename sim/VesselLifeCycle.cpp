@@ -40,16 +40,33 @@ void FlushPendingDeletes() {
 }
 
 HostVesselData *RecordByName(const std::string &name) {
-    for (HostVesselData *v : W().vessels)
-        if (v->name == name) return v;
-    return nullptr;
+    const WorldState &w = W();
+    auto it = w.byName.find(name);
+    return it == w.byName.end() ? nullptr : it->second.front();
 }
+
+namespace {
+
+void ListVessel(WorldState &w, HostVesselData *v) {
+    w.vessels.push_back(v);
+    w.byName[v->name].push_back(v);
+}
+
+void UnlistVessel(WorldState &w, HostVesselData *v) {
+    w.vessels.erase(std::find(w.vessels.begin(), w.vessels.end(), v));
+    auto it = w.byName.find(v->name);
+    std::vector<HostVesselData *> &same = it->second;
+    same.erase(std::find(same.begin(), same.end(), v));
+    if (same.empty()) w.byName.erase(it);
+}
+
+}  // namespace
 
 bool DeleteVesselRecord(HostVesselData *v, uint32_t alternativeFocus) {
     WorldState &w = W();
     if (!v || !v->alive) return false;
     v->alive = false;
-    w.vessels.erase(std::find(w.vessels.begin(), w.vessels.end(), v));
+    UnlistVessel(w, v);
     VesselLine(false, v->name);
     // Free the ports of its mates, who see the undocking.
     for (size_t i = 0; i < v->docks.size(); ++i) {
@@ -66,8 +83,9 @@ bool DeleteVesselRecord(HostVesselData *v, uint32_t alternativeFocus) {
             }
         }
     }
-    for (HostVesselData *o : w.vessels)
-        if (o->followOf == v->handle) o->followOf = 0;
+    if (w.anyFollower)
+        for (HostVesselData *o : w.vessels)
+            if (o->followOf == v->handle) o->followOf = 0;
     if (w.inputBox.open && w.inputBox.vessel == v->handle) w.inputBox.open = false;
     if (w.focus == v->handle) {
         // The focus goes to the alternative given, else to the first vessel.
@@ -115,7 +133,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
     v->flightModel = w.options.flightModel;
     v->world = &w;
     SerialSlot(w, v->serial) = v;
-    w.vessels.push_back(v);
+    ListVessel(w, v);
     PlaceLanded(v, 0, 0, 0);
 
     // A module may delete the vessel from any of its callbacks: it is looked
@@ -143,7 +161,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
         }
         if (!iface) {
             v->alive = false;
-            w.vessels.pop_back();
+            UnlistVessel(w, v);
             SerialSlot(w, v->serial) = nullptr;
             delete v;
             w.lastError = "the module of class " + className + " created no vessel";

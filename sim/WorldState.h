@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/World.h"
@@ -68,6 +69,9 @@ struct WorldState {
 
     // Vessels: live ones in creation order, and every record by serial.
     std::vector<HostVesselData *> vessels;
+    // Live vessels by name, each name's in creation order: a module looking
+    // for a free name asks for hundreds that do not exist.
+    std::unordered_map<std::string, std::vector<HostVesselData *>> byName;
     std::vector<HostVesselData *> bySerial;  // index = serial - firstSerial; null once freed
     uint32_t firstSerial = 1;                // the first serial of this world
     std::vector<HostVesselData *> pendingFree;

@@ -126,6 +126,15 @@ TEST_F(SimWorld, ListsVesselsInCreationOrderAndFindsThemByExactName) {
     EXPECT_EQ(a, oapiGetObjectByName("KOBA1"));
     oapiDeleteVessel(a);
     EXPECT_EQ(twin, oapiGetObjectByName("KOBA1"));
+    // Of three, the first that is left, whichever goes.
+    OBJHANDLE second = sim::CreateVessel("KOBA1", "Probe"), third = sim::CreateVessel("KOBA1", "Probe");
+    oapiDeleteVessel(second);
+    EXPECT_EQ(twin, oapiGetObjectByName("KOBA1"));
+    oapiDeleteVessel(twin);
+    EXPECT_EQ(third, oapiGetObjectByName("KOBA1"));
+    oapiDeleteVessel(third);
+    EXPECT_EQ(nullptr, oapiGetObjectByName("KOBA1"));
+    EXPECT_EQ(c, oapiGetObjectByName("KOBA2"));
 }
 
 TEST_F(SimWorld, DeletionInsideAStepWaitsUntilTheCallbackReturns) {
@@ -179,6 +188,8 @@ TEST_F(SimWorld, AVesselThatDeletesItselfWhileBeingCreatedLeavesNothingBehind) {
     };
     EXPECT_EQ(nullptr, sim::CreateVessel("Post", "Probe"));
     EXPECT_EQ(0u, oapiGetVesselCount());
+    EXPECT_EQ(nullptr, oapiGetObjectByName("Caps"));
+    EXPECT_EQ(nullptr, oapiGetObjectByName("Post"));
     EXPECT_EQ((std::vector<std::string>{"init", "caps Caps", "exit Caps", "init", "caps Post", "postcreation Post",
                                         "exit Post"}),
               Log());
