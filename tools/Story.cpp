@@ -122,13 +122,21 @@ std::string Story::HeatingWarning(const std::vector<std::string> &hud) {
 
 void Story::CrewChanges(const StepView &view, const ShelterView &now, Known &k, std::vector<StoryLine> &out) {
     const std::vector<CrewRecord> &before = k.last.state.crew, &after = now.state.crew;
-    std::vector<std::string> deleted = view.deleted, created = view.created;
+    // The step's deleted and created vessels, each matched to one person at
+    // most: copied for a shelter whose crew changed, not for every shelter.
+    std::vector<std::string> deleted, created;
+    bool haveDeleted = false, haveCreated = false;
+    auto copy = [](std::vector<std::string> &list, bool &have, const std::vector<std::string> &from) -> std::vector<std::string> & {
+        if (!have) list = from;
+        have = true;
+        return list;
+    };
     // Who came aboard: a walker that walked in, a carrier from a docked
     // vessel, or neither (the add-crew dialog).
     for (const CrewRecord &c : after) {
         if (Count(after, c.name) <= Count(before, c.name)) continue;
         std::string how = "added", by;
-        if (TakeCrewVessel(deleted, c.name, by)) how = (IsCarrier(by) ? "transferred (" : "walked in (") + N(by) + ")";
+        if (TakeCrewVessel(copy(deleted, haveDeleted, view.deleted), c.name, by)) how = (IsCarrier(by) ? "transferred (" : "walked in (") + N(by) + ")";
         out.push_back({"aboard", N(now.vessel) + " " + Person(c.name) + " " + how});
         for (size_t i = 0; i < k.left.size(); i++)
             if (k.left[i].name == Shown(c.name)) {
@@ -141,7 +149,7 @@ void Story::CrewChanges(const StepView &view, const ShelterView &now, Known &k, 
         if (Count(before, c.name) <= Count(after, c.name)) continue;
         Departure d{Shown(c.name), ""};
         std::string how, by;
-        if (TakeCrewVessel(created, c.name, by)) {
+        if (TakeCrewVessel(copy(created, haveCreated, view.created), c.name, by)) {
             d.where = IsCarrier(by) ? "to " + by.substr(5) : "on foot";
             how = " " + N(d.where) + " (" + N(by) + ")";
         }
