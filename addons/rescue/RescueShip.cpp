@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "addons/common/AirlockPoint.h"
 #include "addons/rescue/RescueShip.h"
@@ -140,12 +141,42 @@ bool RescueShip::TakeInWalker(OBJHANDLE walker, VESSEL *w) {
     return true;
 }
 
+namespace {
+
+// The vessels of the crew add-on's classes, in list order, shared by every
+// ship: each ship looks at them in every step, and a list of thousands of
+// other vessels is walked only when it changed. The stand-in appends new
+// vessels and never reuses a handle, so the list is unchanged while its
+// length and its last vessel are.
+const std::vector<OBJHANDLE> &CrewClassVessels() {
+    static std::vector<OBJHANDLE> found;
+    static unsigned long count = 0;
+    static OBJHANDLE last = nullptr;
+    static bool known = false;
+    unsigned long n = oapiGetVesselCount();
+    OBJHANDLE end = n ? oapiGetVesselByIndex((int)(n - 1)) : nullptr;
+    if (known && n == count && end == last) return found;
+    found.clear();
+    for (unsigned long i = 0; i < n; ++i) {
+        OBJHANDLE h = oapiGetVesselByIndex((int)i);
+        VESSEL *v = h ? oapiGetVesselInterface(h) : nullptr;
+        const char *cls = v ? v->GetClassName() : nullptr;
+        if (cls && std::strncmp(cls, ZEMO_CLASS_NAME, 4) == 0) found.push_back(h);
+    }
+    known = true;
+    count = n;
+    last = end;
+    return found;
+}
+
+}  // namespace
+
 int RescueShip::TakeInArrivals() {
     const char *self = GetName();
     if (!self) return 0;
-    unsigned long n = oapiGetVesselCount();
-    for (unsigned long i = 0; i < n; ++i) {
-        OBJHANDLE h = oapiGetVesselByIndex((int)i);
+    const std::vector<OBJHANDLE> &crewVessels = CrewClassVessels();
+    for (size_t i = 0; i < crewVessels.size(); ++i) {
+        OBJHANDLE h = crewVessels[i];
         if (!h || h == GetHandle()) continue;
         VESSEL *v = oapiGetVesselInterface(h);
         const char *cls = v ? v->GetClassName() : nullptr;

@@ -203,6 +203,18 @@ TEST_F(AddonRescue, BoundsANameWithoutTerminatorInTheFile) {
     EXPECT_EQ(Crew(s), std::vector<std::string>{std::string(34, 'A') + "-35-70-82"});
 }
 
+TEST_F(AddonRescue, SeesACarrierMadeWhileAnotherVesselWent) {
+    OBJHANDLE s = Ship("Rescue1"), other = Ship("Rescue2");
+    sim::Step();  // both ships have looked: nothing to take in
+    // One vessel goes and a carrier comes: as many vessels as in that step.
+    WriteTransfer("ZEmo_Ann", 30, 70, 60);
+    oapiDeleteVessel(other);
+    Carrier("ZEmoTRescue1", s);
+    sim::Step();
+    EXPECT_EQ(sim::FindVessel("ZEmoTRescue1"), nullptr);
+    EXPECT_EQ(Crew(s), std::vector<std::string>{"Ann-30-70-60"});
+}
+
 TEST_F(AddonRescue, TakesInAWalkerSentToIt) {
     OBJHANDLE s = Ship("Rescue1");
     OBJHANDLE w = addon.spawn("Capt-Ann Lee", 35, 70, 60, s);
