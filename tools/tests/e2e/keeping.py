@@ -132,8 +132,8 @@ def real_scenarios_keep_their_data():
 
 def outputs_never_overwrite_inputs():
     files = {"my.scn": shelter(LANDED), "t.tml": "1 save mid.scn\n2 save my.scn\n", "u.tml": "1 hud\n",
-             # Line 3 is the first save that clashes (line 4 clashes too, later).
-             "v.tml": "1 save b.scn\n2 save c.scn\n3 save sub/../b.scn\n4 save ./c.scn\n",
+             # Line 2 is the first save that clashes (line 3 too, later).
+             "v.tml": "1 save a.scn\n2 save sub/../c.scn\n3 save ./b.scn\n",
              "h.tml": "1 save pics/hud-01.00.svg\n", "old.scn": "kept\n"}
     cases = (
         (["--telemetry", "my.scn"], "--telemetry: expected a file of its own, got 'my.scn', which is the scenario played"),
@@ -141,7 +141,8 @@ def outputs_never_overwrite_inputs():
         (["--timeline", "t.tml"], "t.tml:2: save: expected a file of its own, got 'my.scn', which is the scenario played"),
         (["--timeline", "t.tml", "--save", "mid.scn"], "t.tml:1: save: expected a file of its own, got 'mid.scn', which --save writes too"),
         (["--timeline", "u.tml", "--save", "u.tml"], "--save: expected a file of its own, got 'u.tml', which is the timeline played"),
-        (["--timeline", "v.tml"], "v.tml:3: save: expected a file of its own, got 'sub/../b.scn', which v.tml:1: save writes too"),
+        (["--timeline", "v.tml", "--save", "c.scn", "--telemetry", "b.scn"],
+         "v.tml:2: save: expected a file of its own, got 'sub/../c.scn', which --save writes too"),
         (["--hud-dir", "pics", "--timeline", "h.tml"],
          "h.tml:1: save: expected a file of its own, got 'pics/hud-01.00.svg', a HUD picture of --hud-dir"),
         # Other names of existing files: a symbolic link to the scenario, a
