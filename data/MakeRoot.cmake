@@ -8,9 +8,12 @@ cmake_minimum_required(VERSION 3.20)
 
 if(MODE STREQUAL "root")
   # Parts removed first so that files deleted from data/ leave the root too.
+  # Sound/ has nothing in data/: the build makes the shelter's sounds.
   foreach(part Config Meshes Scenarios Sound)
     file(REMOVE_RECURSE "${DEST}/${part}")
-    file(COPY "${SRC}/${part}" DESTINATION "${DEST}")
+    if(EXISTS "${SRC}/${part}")
+      file(COPY "${SRC}/${part}" DESTINATION "${DEST}")
+    endif()
   endforeach()
   file(MAKE_DIRECTORY "${DEST}/Modules")
   return()
