@@ -74,10 +74,12 @@ struct CrewAirlock {
     int ScanForIncomingCrew();
     int ScanNow();
     // A carrier ("ZEmoT" and the name of the vessel it is sent to) met by the
-    // scan: ours is taken in, with the transfer file's person. bodyPoint is its
+    // scan: ours is taken in, with its person from the carrier table or the
+    // transfer file. bodyPoint is its
     // "Z-Em" point, null when it shows none. Apart from the scan's look at
     // each crew vessel, which walkers and standing crew vessels keep cheap.
-    int LookAtCarrier(OBJHANDLE carrier, VESSEL *v, ATTACHMENTHANDLE bodyPoint);
+    // onePoint: it shows only the class's own point (its "Z-Em" one was lost).
+    int LookAtCarrier(OBJHANDLE carrier, VESSEL *v, ATTACHMENTHANDLE bodyPoint, bool onePoint);
 
     // Writes the nine published numbers into the "ZEmo" point.
     void Publish();

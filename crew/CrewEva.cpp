@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "crew/CarrierTable.h"
 #include "crew/CrewEva.h"
 #include "crew/CrewInternal.h"
 #include "crew/CrewText.h"
@@ -34,36 +35,6 @@ void FillTransferRecord(const char *crewName, int age, int pulse, int recordValu
     transferRecord.weight = weight;
     transferRecord.reserved1 = 0;
     transferRecord.reserved2 = 0;
-}
-
-// True while a carrier that can still be taken in is on its way (to any
-// vessel): the one transfer file of the simulation is then its member's, and
-// a new transfer would overwrite it. A crew vessel no scan will ever take in
-// (a walker, a carrier without its second point, or one addressed to a
-// vessel that is gone or has no airlock) holds nothing and stops nothing.
-// A carrier whose file is gone still counts: it is taken in under its own
-// name, and would read a new file as its own.
-bool CarrierOnItsWay() {
-    unsigned long n = oapiGetVesselCount();
-    for (unsigned long i = 0; i < n; i++) {
-        OBJHANDLE h = oapiGetVesselByIndex((int)i);
-        VESSEL *v = h ? oapiGetVesselInterface(h) : 0;
-        const char *cls = v ? v->GetClassName() : 0;
-        if (!cls || strncmp(cls, ZEMO_CLASS_NAME, 4) != 0) continue;
-        char name[96];
-        memset(name, 0, sizeof(name));
-        oapiGetObjectName(h, name, (int)sizeof(name) - 1);
-        if (strncmp(name, "ZEmoT", 5) != 0 || v->AttachmentCount(true) < 2) continue;
-        OBJHANDLE to = oapiGetObjectByName(name + 5);
-        VESSEL *receiver = to ? oapiGetVesselInterface(to) : 0;
-        if (!receiver) continue;
-        unsigned long points = receiver->AttachmentCount(false);
-        for (unsigned long p = 0; p < points; p++) {
-            PublishedAirlock lock;
-            if (ReadPublishedAirlock(receiver, p, &lock)) return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -119,10 +90,17 @@ int FindOpenPoint(VESSEL *other, PublishedAirlock *point) {
     return closedSeen ? CREW_VESSEL_DOOR_CLOSED : CREW_VESSEL_NO_POINT;
 }
 
+// How a transfer's person reaches its receiver.
+struct TransferWay {
+    bool inTable;    // kept in the carrier table (a shelter of this module receives)
+    bool wroteFile;  // the transfer file written for it
+};
+
 // A carrier for the docked vessel: at the centre of its open airlock box,
-// named "ZEmoT" + its name, the transfer file written.
+// named "ZEmoT" + its name, its person kept in the carrier table or the
+// transfer file written.
 int PrepareTransfer(OBJHANDLE mate, const char *crewName, int age, int pulse, int recordValue, int weight,
-                    VESSELSTATUS *status, char *vesselName, int vesselNameSize) {
+                    VESSELSTATUS *status, char *vesselName, int vesselNameSize, TransferWay *way) {
     VESSEL *other = oapiGetVesselInterface(mate);
     if (!other) return CREW_VESSEL_HOST_FAILED;
     PublishedAirlock point;
@@ -149,13 +127,19 @@ int PrepareTransfer(OBJHANDLE mate, const char *crewName, int age, int pulse, in
     const char *mateFull = other->GetName();
     if (!mateFull || strcmp(vesselName + 5, mateFull) != 0) return CREW_VESSEL_HOST_FAILED;
 
-    // One transfer at a time: the member waits aboard until the carrier
-    // before has been taken in.
-    if (CarrierOnItsWay()) return CREW_VESSEL_HOST_FAILED;
+    // A shelter of this module finds the person in the carrier table; any
+    // other receiver reads the one transfer file, which stays the file of a
+    // carrier read through it until that one is taken in: the member then
+    // waits aboard.
+    way->inTable = IsModuleVessel(mate) && FreeCarrierRecord();
+    const bool fileTaken = TransferFileInUse();
+    if (fileTaken && !way->inTable) return CREW_VESSEL_HOST_FAILED;
     FillTransferRecord(crewName, age, pulse, recordValue, weight);
-    // Without its file the docked vessel could not know who arrives: the
-    // member stays aboard.
-    if (!WriteTransferFile(ZEMO_TRANSFER_FILE)) return CREW_VESSEL_HOST_FAILED;
+    // The file also goes out for a shelter while nobody else needs it (it
+    // outlasts this process). Without it another receiver could not know who
+    // arrives: the member stays aboard.
+    way->wroteFile = !fileTaken && WriteTransferFile(ZEMO_TRANSFER_FILE);
+    if (!way->inTable && !way->wroteFile) return CREW_VESSEL_HOST_FAILED;
     return PREPARED;
 }
 
@@ -225,9 +209,10 @@ int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue
     memset(&status, 0, sizeof(status));
     char vesselName[64];  // blanks as '_' and made unique
     const bool transfer = mate != 0;
+    TransferWay way = {false, false};
     const int prepared =
         transfer ? PrepareTransfer(mate, crewName, age, pulse, recordValue, weight, &status, vesselName,
-                                   (int)sizeof(vesselName))
+                                   (int)sizeof(vesselName), &way)
                  : PrepareEva(vesselInterface, crewName, age, pulse, recordValue, weight, meshName, offset,
                               extraVelocity, &status, vesselName, (int)sizeof(vesselName));
     if (prepared != PREPARED) return prepared;
@@ -236,7 +221,7 @@ int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue
     if (!created) {
         // Nobody left: the member stays aboard, and no carrier file waits
         // for a carrier that does not exist.
-        if (transfer) HostRemoveFile(ZEMO_TRANSFER_FILE);
+        if (way.wroteFile) HostRemoveFile(ZEMO_TRANSFER_FILE);
         return CREW_VESSEL_HOST_FAILED;
     }
     if (rotation) RotateVessel(*rotation, created);
@@ -247,9 +232,10 @@ int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue
         // A carrier without its "Z-Em" point is never taken in; it is removed
         // with its file so the member, who stays aboard, exists only once.
         oapiDeleteVessel(created, 0);
-        HostRemoveFile(ZEMO_TRANSFER_FILE);
+        if (way.wroteFile) HostRemoveFile(ZEMO_TRANSFER_FILE);
         return CREW_VESSEL_NO_INTERFACE;
     }
+    if (way.inTable) RememberCarrier(created, vesselName, transferRecord);
     carrier->CreateAttachment(true, WalkerPointPosition(age, pulse, weight), _V(0, 0, 0), _V(0, 0, 0), ZEMO_WALKER_ID,
                               false);
     return CREW_VESSEL_TRANSFER;

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "crew/CarrierTable.h"
 #include "crew/CrewInternal.h"
 #include "crew/CrewText.h"
 #include "crew/CrewVesselList.h"
+#include "crew/FunctionTable.h"
 
 namespace {
 
@@ -30,16 +32,22 @@ bool IdIs(const char *id, const char (&want)[N]) {
     return id && id[0] == want[0] && id[1] == want[1] && id[2] == want[2] && id[3] == want[3] && id[4] == '\0';
 }
 
-// Reads the one record of the transfer file; false when it cannot be opened
-// or holds less than a whole record (transferRecord is then unchanged).
-bool ReadTransferFile() {
+// What the transfer file holds: none (no file), a short one, or a whole
+// record (into rec).
+enum FileState { NO_FILE, SHORT_FILE, WHOLE_FILE };
+FileState ReadTransferFile(TransferRecord *rec) {
     FILE *f = HostOpenFile(ZEMO_TRANSFER_FILE, "rb");
-    if (!f) return false;
-    TransferRecord rec;
-    bool ok = fread(&rec, sizeof(rec), 1, f) == 1;
+    if (!f) return NO_FILE;
+    bool ok = fread(rec, sizeof(*rec), 1, f) == 1;
     fclose(f);
-    if (ok) transferRecord = rec;
-    return ok;
+    return ok ? WHOLE_FILE : SHORT_FILE;
+}
+
+void WriteTransferFile(const TransferRecord &rec) {
+    FILE *f = HostOpenFile(ZEMO_TRANSFER_FILE, "wb");
+    if (!f) return;
+    fwrite(&rec, sizeof(rec), 1, f);
+    fclose(f);
 }
 
 // Body values of a person the crew add-on knows nothing about.
@@ -104,7 +112,7 @@ int LookAtPoints(Scan &scan, OBJHANDLE h, VESSEL *v, unsigned long childPoints) 
     bool bodyPoint = last && IdIs(v->GetAttachmentId(last), ZEMO_WALKER_ID);
 
     const char *name = v->GetName();
-    if (name && StartsWith(name, "ZEmoT")) return rec.LookAtCarrier(h, v, bodyPoint ? last : 0);
+    if (name && StartsWith(name, "ZEmoT")) return rec.LookAtCarrier(h, v, bodyPoint ? last : 0, false);
 
     if (!bodyPoint) return INCOMING_NONE;
     scan.lastWalker = v;
@@ -136,13 +144,92 @@ int LookAtPoints(Scan &scan, OBJHANDLE h, VESSEL *v, unsigned long childPoints) 
 inline int LookAt(Scan &scan, OBJHANDLE h, VESSEL *v) {
     if (h == scan.rec.vesselHandle) return INCOMING_NONE;
     unsigned long childPoints = v->AttachmentCount(true);
-    if (childPoints < 2) return INCOMING_NONE;
-    return LookAtPoints(scan, h, v, childPoints);
+    if (childPoints >= 2) return LookAtPoints(scan, h, v, childPoints);
+    // A carrier that lost its "Z-Em" point (reloaded where the crew add-on
+    // does not restore it) is no walker, but may still hold its person.
+    const char *name = childPoints == 1 ? v->GetName() : 0;
+    if (name && StartsWith(name, "ZEmoT")) return scan.rec.LookAtCarrier(h, v, 0, true);
+    return INCOMING_NONE;
 }
 
 }  // namespace
 
-int CrewAirlock::LookAtCarrier(OBJHANDLE h, VESSEL *v, ATTACHMENTHANDLE bodyPoint) {
+namespace {
+
+// Where a carrier's person is found.
+enum CarrierSource {
+    CARRIER_EMPTY,       // a carrier without its "Z-Em" point and no file of its own: nobody
+    CARRIER_FROM_TABLE,  // this module sent it: the carrier table
+    CARRIER_FROM_FILE,   // the transfer file
+    CARRIER_FROM_NAME,   // neither: named after the carrier, the body of its point
+};
+
+// What a carrier holds, and where it was found.
+struct CarrierPerson {
+    CarrierSource source;
+    CarrierRecord *known;  // CARRIER_FROM_TABLE
+    TransferRecord file;   // what the file held (CARRIER_FROM_FILE, or a table carrier's own copy)
+    bool fileIsTheirs;     // the transfer file is this carrier's (removed once it is taken)
+    bool shortFile;        // a file too short for a record (removed as well)
+};
+
+// The person of carrier h named objName, into the record's incoming fields;
+// nothing is removed yet. onePoint: the carrier shows no point but the
+// class's own.
+CarrierPerson ReadCarrier(CrewAirlock &rec, OBJHANDLE h, VESSEL *v, const char *objName,
+                          ATTACHMENTHANDLE bodyPoint, bool onePoint) {
+    CarrierPerson p;
+    memset(&p, 0, sizeof(p));
+    const FileState file = ReadTransferFile(&p.file);
+    p.shortFile = file == SHORT_FILE;
+    memset(rec.incomingName, 0, sizeof(rec.incomingName));
+    p.known = FindCarrier(h, v, objName, bodyPoint);
+    const TransferRecord *person = 0;
+    if (p.known) {
+        p.source = CARRIER_FROM_TABLE;
+        person = &p.known->person;
+        p.fileIsTheirs = file == WHOLE_FILE && memcmp(&p.file, person, sizeof(p.file)) == 0;
+    } else if (file == WHOLE_FILE && !IsTableRecord(p.file) && (!onePoint || !TransferFileInUse())) {
+        // The file of no carrier this module keeps. A carrier without its
+        // point takes it only while no carrier that is read through the file
+        // is on its way: it is then the one the file was written for.
+        p.source = CARRIER_FROM_FILE;
+        person = &p.file;
+        p.fileIsTheirs = true;
+    } else if (onePoint) {
+        p.source = CARRIER_EMPTY;
+        return p;
+    } else {
+        // No file of its own: the person still comes aboard, named after
+        // the carrier, with the body its "Z-Em" point carries, rather than
+        // wait in it for ever or arrive as whoever left before.
+        p.source = CARRIER_FROM_NAME;
+        CopyText(rec.incomingName, sizeof(rec.incomingName), objName, 39);
+        rec.incomingAge = UNKNOWN_AGE;
+        rec.incomingPulse = UNKNOWN_PULSE;
+        rec.incomingWeight = UNKNOWN_WEIGHT;
+        if (bodyPoint) ReadBody(v, bodyPoint, &rec);
+        return p;
+    }
+    // The record comes from a file: its text need not be terminated.
+    CopyText(rec.incomingName, sizeof(rec.incomingName), person->crewName, 39);
+    rec.incomingAge = person->age;
+    rec.incomingPulse = person->pulse;
+    rec.incomingWeight = person->weight;
+    return p;
+}
+
+// The carrier's person is taken: its record and its file go.
+void ConsumeCarrier(CarrierPerson &p) {
+    if (p.source == CARRIER_FROM_FILE) transferRecord = p.file;
+    if (p.fileIsTheirs || p.shortFile) HostRemoveFile(ZEMO_TRANSFER_FILE);
+    if (p.known) ForgetCarrier(p.known);
+    p.known = 0;
+}
+
+}  // namespace
+
+int CrewAirlock::LookAtCarrier(OBJHANDLE h, VESSEL *v, ATTACHMENTHANDLE bodyPoint, bool onePoint) {
     char objName[OBJECT_NAME_SIZE];
     memset(objName, 0, sizeof(objName));
     oapiGetObjectName(h, objName, OBJECT_NAME_SIZE);
@@ -151,23 +238,14 @@ int CrewAirlock::LookAtCarrier(OBJHANDLE h, VESSEL *v, ATTACHMENTHANDLE bodyPoin
     // looking at the crew vessels behind it.
     const char *own = vesselInterface->GetName();
     if (!own || strcmp(objName + 5, own) != 0) return INCOMING_NONE;
-    memset(incomingName, 0, sizeof(incomingName));
-    if (ReadTransferFile()) {
-        CopyText(incomingName, sizeof(incomingName), transferRecord.crewName, 39);
-        incomingAge = transferRecord.age;
-        incomingPulse = transferRecord.pulse;
-        incomingWeight = transferRecord.weight;
-    } else {
-        // No whole file: the person still comes aboard, named after
-        // the carrier, with the body its "Z-Em" point carries, rather
-        // than wait in it for ever or arrive as whoever left before.
-        CopyText(incomingName, sizeof(incomingName), objName, 39);
-        incomingAge = UNKNOWN_AGE;
-        incomingPulse = UNKNOWN_PULSE;
-        incomingWeight = UNKNOWN_WEIGHT;
-        if (bodyPoint) ReadBody(v, bodyPoint, this);
+    CarrierPerson p = ReadCarrier(*this, h, v, objName, bodyPoint, onePoint);
+    if (p.source == CARRIER_EMPTY) {
+        // Nobody in it: removed, so that its name is free for a transfer
+        // to this vessel again.
+        oapiDeleteVessel(h, 0);
+        return INCOMING_NONE;
     }
-    HostRemoveFile(ZEMO_TRANSFER_FILE);
+    ConsumeCarrier(p);
     TakeArrival(*this, h);
     return INCOMING_TRANSFER;
 }
@@ -245,4 +323,84 @@ int CrewManager::TakeIn(CrewAirlock &rec, int a) {
     SanitiseName(lastArrivedName);
     AddMember(name, rec.GetIncomingAge(), rec.GetIncomingPulse(), rec.GetIncomingWeight(), code);
     return a == INCOMING_TRANSFER ? 2 : 1;
+}
+
+namespace {
+
+// Splits "Capt-Bob Lee" into the function code (at most four characters) and
+// the name (at most 25), as an arrival is split.
+void SplitFullName(const char *text, char *code, int codeSize, char *name, int nameSize) {
+    memset(code, 0, (size_t)codeSize);
+    memset(name, 0, (size_t)nameSize);
+    const char *dash = strchr(text, '-');
+    if (dash) {
+        int n = (int)(dash - text);
+        if (n > 4) n = 4;
+        if (n > codeSize - 1) n = codeSize - 1;
+        memcpy(code, text, (size_t)n);
+        CopyText(name, nameSize, dash + 1, 25);
+    } else {
+        CopyText(name, nameSize, text, 25);
+    }
+}
+
+}  // namespace
+
+int CrewManager::TurnAwayCarriers() {
+    if (stateFlags != 3) return 0;
+    CrewAirlock *rec = AirlockOf(*this);
+    if (!rec || !rec->vesselInterface || !rec->vesselHandle) return 0;
+    rec->scanTimer += oapiGetSimStep();
+    if (rec->scanTimer <= SCAN_INTERVAL) return 0;
+    rec->scanTimer = 0.0;
+    const char *own = rec->vesselInterface->GetName();
+    if (!own) return 0;
+    unsigned long count = oapiGetVesselCount();
+    for (unsigned long i = 0; i < count; i++) {
+        OBJHANDLE h = oapiGetVesselByIndex((int)i);
+        VESSEL *v = h && h != rec->vesselHandle ? oapiGetVesselInterface(h) : 0;
+        if (!v || !IsCrewVesselClass(v->GetClassName())) continue;
+        char objName[OBJECT_NAME_SIZE];
+        memset(objName, 0, sizeof(objName));
+        oapiGetObjectName(h, objName, OBJECT_NAME_SIZE);
+        objName[OBJECT_NAME_SIZE - 1] = '\0';
+        if (!StartsWith(objName, "ZEmoT") || strcmp(objName + 5, own) != 0) continue;
+        unsigned long points = v->AttachmentCount(true);
+        if (points < 1) continue;
+        ATTACHMENTHANDLE last = v->GetAttachmentHandle(true, points - 1);
+        ATTACHMENTHANDLE body = points >= 2 && last && IdIs(v->GetAttachmentId(last), ZEMO_WALKER_ID) ? last : 0;
+        CarrierPerson p = ReadCarrier(*rec, h, v, objName, body, points < 2);
+        if (p.source == CARRIER_EMPTY) {
+            oapiDeleteVessel(h, 0);
+            return 0;
+        }
+        char text[40], code[8], name[40];
+        memset(text, 0, sizeof(text));
+        rec->GetIncomingName(text, 39);
+        SplitFullName(text, code, (int)sizeof(code), name, (int)sizeof(name));
+        ChooseEvaMesh(code);
+        // The file is written anew for the next carrier when it needs it;
+        // should nothing leave, it is put back.
+        const TransferRecord before = p.file;
+        const bool hadFile = p.fileIsTheirs;
+        if (hadFile) HostRemoveFile(ZEMO_TRANSFER_FILE);
+        carrierBeingReplaced = h;
+        int r = rec->CreateCrewVessel(text, rec->GetIncomingAge(), evaRecordValue, rec->GetIncomingPulse(),
+                                      rec->GetIncomingWeight(), evaMeshName, &evaPosition, &evaRotation, 0);
+        carrierBeingReplaced = 0;
+        if (r != CREW_VESSEL_EVA && r != CREW_VESSEL_TRANSFER) {
+            // Nowhere to go now: the person waits in the carrier.
+            if (hadFile) WriteTransferFile(before);
+            return 0;
+        }
+        p.fileIsTheirs = false;
+        p.shortFile = false;
+        if (p.source == CARRIER_FROM_FILE) p.source = CARRIER_FROM_NAME;  // the file is gone already
+        ConsumeCarrier(p);
+        oapiDeleteVessel(h, 0);
+        CopyText(lastDepartedName, sizeof(lastDepartedName), name, 25);
+        SanitiseName(lastDepartedName);
+        return r == CREW_VESSEL_EVA ? 1 : 2;
+    }
+    return 0;
 }

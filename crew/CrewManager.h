@@ -88,6 +88,11 @@ public:
     // arrival a (INCOMING_WALKER or INCOMING_TRANSFER): the person put aboard.
     // Apart, so that the steps without an arrival stay cheap.
     int TakeIn(CrewAirlock &rec, int a);
+    // A wreck takes nobody in: a carrier sent to it hands its person on
+    // through the airlock, to the docked vessel (2) or outside on foot (1),
+    // the person's name then in lastDepartedName; 0 when nobody moved. Runs at
+    // the airlock's scan interval.
+    int TurnAwayCarriers();
 
     // Fields, in this order.
     CrewMember members[CREW_ROSTER_SLOTS];  // the roster, crewCount of them in use, in boarding order

@@ -24,8 +24,15 @@ void ShuttlePB::clbkPostStep(double simt, double simdt, double mjd) {
     if (destroyed == 1) {
         // The wreck's wake-up area is off; an event for it that came all the
         // same is taken off the add-on's one event slot, where it would keep
-        // every other vessel's area from being reported. Nothing else moves.
+        // every other vessel's area from being reported.
         crewManager.GetTriggeredActionArea();
+        // Whoever was on the way to it by carrier goes on elsewhere.
+        const int sent = crewManager.TurnAwayCarriers();
+        if (sent > 0)
+            snprintf(MessageLine(), sizeof message,
+                     sent == 1 ? "\"%s\" could not enter the destroyed KOBA and left on EVA"
+                               : "\"%s\" could not enter the destroyed KOBA and was transfered to the docked ship",
+                     OrEmpty(crewManager.GetLastDepartedName()));
         return;
     }
 

@@ -438,38 +438,69 @@ TEST_F(CrewEva, OneTransferAtATime) {
 // Only a carrier that can still be taken in holds the one transfer file for
 // its member. A crew vessel that no scan will ever take in, or a walker, does
 // not stop the next transfer.
-TEST_F(CrewEva, LeftoversThatNoScanTakesInDoNotHoldTheFile) {
-    DockRescue();
+// A vessel of another module that publishes an open airlock with four free
+// seats: it reads the one transfer file.
+OBJHANDLE MakeForeignReceiver(const std::string &name, VECTOR3 at) {
+    OBJHANDLE r = MakeVessel(name, at);
+    if (!r) return r;
+    AirlockPointNumbers n = {-1, 1, -1, 1, -1, 1, 1, 0, 4};
+    VECTOR3 pos, dir, rot;
+    AirlockPointVectors(n, pos, dir, rot);
+    sim::Interface(r)->CreateAttachment(false, pos, dir, rot, ZEMO_AIRLOCK_ID, false);
+    return r;
+}
+
+// Only a carrier that is read through the one transfer file keeps it its
+// own: one of the shelter's to another shelter (its person in the carrier
+// table), one with only its own point, one addressed to a vessel that is not
+// there or has no airlock, and a walker, stop nothing. A transfer to a
+// shelter of this module goes whatever waits: its person is in the table,
+// and the file is written only while no carrier needs it.
+TEST_F(CrewEva, OnlyCarriersReadThroughTheFileHoldIt) {
     MakeReadyVessel("Third", 1, 4, _V(0, 50, 0));
     MakeVessel("Bare", _V(0, 60, 0));  // publishes no airlock
+    MakeForeignReceiver("Other", _V(0, 70, 0));
     struct Case {
         const char *name;
         bool ownPointOnly;
-        bool blocks;
+        bool holdsTheFile;
     } cases[] = {
         {"ZEmoTThird", true, false},      // only its own point
         {"ZEmoTGone", false, false},      // addressed to a vessel that is not there
         {"ZEmoTBare", false, false},      // addressed to a vessel without airlock
         {"ZEmo_Third", false, false},     // a walker standing outside, named like a carrier to Third
-        {"ZEmoTThird", false, true},      // on its way to a vessel that can take it in
+        {"ZEmoTThird", false, true},      // on its way to a shelter, its person not in the table
+        {"ZEmoTOther", false, true},      // on its way to a vessel that reads the file
     };
     int n = 0;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name + std::string(c.ownPointOnly ? " (own point only)" : ""));
-        OBJHANDLE left = MakeZemo(c.name, _V(0, 0, 40), !c.ownPointOnly);
-        ASSERT_NE(left, nullptr);
-        std::string member = "M" + std::to_string(++n);
-        ASSERT_EQ(crew->AddMember(member.c_str(), 30, 70, 80, ""), 1);
-        EXPECT_EQ(crew->EvaCrewMember(member.c_str()), c.blocks ? EVA_NOT_READY : EVA_TRANSFERRED);
-        EXPECT_EQ(sim::FindVessel("ZEmoTRescue") != nullptr, !c.blocks);
-        if (!c.blocks) {
+    for (const bool toShelter : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name + std::string(c.ownPointOnly ? " (own point only)" : "") +
+                         (toShelter ? ", sent to a shelter" : ", sent to another module's vessel"));
+            OBJHANDLE mate = toShelter ? MakeReadyVessel("Mate", 1, 4, _V(0, 0, 6)) : MakeForeignReceiver("Mate", _V(0, 0, 6));
+            ASSERT_NE(mate, nullptr);
+            ASSERT_EQ(sim::DockVessels(h, mate), 0);
+            HostRemoveFile(ZEMO_TRANSFER_FILE);
+            OBJHANDLE left = MakeZemo(c.name, _V(0, 0, 40), !c.ownPointOnly);
+            ASSERT_NE(left, nullptr);
+            std::string member = "M" + std::to_string(++n);
+            ASSERT_EQ(crew->AddMember(member.c_str(), 30, 70, 80, ""), 1);
+            const bool refused = c.holdsTheFile && !toShelter;
+            EXPECT_EQ(crew->EvaCrewMember(member.c_str()), refused ? EVA_NOT_READY : EVA_TRANSFERRED);
+            EXPECT_EQ(sim::FindVessel("ZEmoTMate") != nullptr, !refused);
             TransferRecord t;
-            ASSERT_TRUE(testworld::ReadRecordFile(ZEMO_TRANSFER_FILE, &t));
-            EXPECT_EQ("ZEmo_" + member, t.crewName);
-            ASSERT_TRUE(sim::DeleteVessel(sim::FindVessel("ZEmoTRescue")));
+            const bool written = testworld::ReadRecordFile(ZEMO_TRANSFER_FILE, &t);
+            EXPECT_EQ(written, !c.holdsTheFile);
+            if (written) {
+                EXPECT_EQ("ZEmo_" + member, t.crewName);
+            }
+            if (OBJHANDLE carrier = sim::FindVessel("ZEmoTMate")) {
+                ASSERT_TRUE(sim::DeleteVessel(carrier));
+            }
+            ASSERT_TRUE(sim::DeleteVessel(left));
+            ASSERT_TRUE(sim::DeleteVessel(mate));
+            sim::Step(1);
         }
-        ASSERT_TRUE(sim::DeleteVessel(left));
-        sim::Step(1);
     }
 }
 
@@ -513,19 +544,39 @@ TEST_F(CrewEva, CarrierThatWouldNotReachTheDockedVesselIsNotSent) {
     }
 }
 
-TEST_F(CrewEva, UnwritableFileKeepsTheMemberAboard) {
+// A walker, or a carrier to a vessel that reads the transfer file, needs its
+// file: without it the member stays aboard. A shelter of this module finds
+// the person in the carrier table and takes them in all the same.
+TEST_F(CrewEva, UnwritableFileKeepsTheMemberAboardUnlessAShelterReceives) {
     struct Case {
-        bool docked;
+        int docked;  // 0 not, 1 to a shelter, 2 to another module's vessel
         const char *blocked;  // made a folder, so it cannot be opened for writing
-    } cases[] = {{false, "Config/ZEmotmp.cfg"}, {true, "Config/ZEmotmpT.cfg"}};
+    } cases[] = {{0, "Config/ZEmotmp.cfg"}, {1, "Config/ZEmotmpT.cfg"}, {2, "Config/ZEmotmpT.cfg"}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.blocked);
+        SCOPED_TRACE(c.docked);
         ASSERT_TRUE(StartCrewWorld());
         h = MakeReadyVessel("Shelter", 1, 4);
         crew = &TestVessel(h)->crew;
-        if (c.docked) DockRescue();
+        OBJHANDLE mate = c.docked == 1 ? DockRescue() : nullptr;
+        if (c.docked == 2) {
+            mate = MakeForeignReceiver("Rescue", _V(0, 0, 6));
+            ASSERT_EQ(sim::DockVessels(h, mate), 0);
+        }
         ASSERT_EQ(mkdir(c.blocked, 0755), 0);
-        ASSERT_EQ(crew->AddMember("Ann", 30, 70, 80, ""), 1);
+        ASSERT_EQ(crew->AddMember("Ann", 30, 70, 80, "Capt"), 1);
+        if (c.docked == 1) {
+            EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_TRANSFERRED);
+            // The receiver's scan (a test vessel does not step by itself).
+            CrewManager &other = TestVessel(mate)->crew;
+            airlockTable[other.airlockIndex].scanTimer = 1.0;
+            EXPECT_EQ(other.ProcessIncomingCrew(), 2);
+            ASSERT_EQ(other.GetCrewCount(), 1);
+            EXPECT_STREQ(other.GetCrewName(0), "Ann");
+            EXPECT_STREQ(other.GetCrewFunction(0), "Capt");
+            EXPECT_EQ(other.GetCrewAge(0), 30);
+            EXPECT_EQ(ZemoVessels(), 0);
+            continue;
+        }
         EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_NOT_READY);
         EXPECT_EQ(crew->GetCrewCount(), 1);
         EXPECT_EQ(ZemoVessels(), 0);

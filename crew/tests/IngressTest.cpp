@@ -300,13 +300,47 @@ TEST_F(CrewIngress, CarrierAddressedElsewhereIsPassedBy) {
 
 // A crew vessel needs two child-side points; a carrier with only its own
 // point is not taken in, and its file stays where it is.
-TEST_F(CrewIngress, CarrierWithOnlyItsOwnPointIsNotTakenIn) {
-    MakeZemo("ZEmoTShelter", _V(0, 0, 40), false);
-    WriteTransfer("ZEmo_Ann", 30, 70, 70);
-    EXPECT_EQ(Process(), 0);
-    EXPECT_EQ(crew->GetCrewCount(), 0);
-    EXPECT_NE(sim::FindVessel("ZEmoTShelter"), nullptr);
-    EXPECT_TRUE(FileExists(ZEMO_TRANSFER_FILE));
+// A carrier that lost its "Z-Em" point (saved in flight, loaded where the
+// crew add-on does not give it back) still holds its person when the file is
+// its own: taken in from it. Without a file, or while a carrier that is read
+// through the file waits elsewhere, it holds nobody and is removed, so that
+// its name is free for the next transfer to this vessel.
+TEST_F(CrewIngress, CarrierWithOnlyItsOwnPointBringsTheFilesPersonOrIsRemoved) {
+    struct Case {
+        const char *what;
+        bool file;
+        bool otherCarrierWaits;
+        bool takenIn;
+    } cases[] = {
+        {"its file", true, false, true},
+        {"no file", false, false, false},
+        {"the file of a carrier waiting elsewhere", true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (OBJHANDLE v : sim::Vessels()) {
+            if (v != h) {
+                ASSERT_TRUE(sim::DeleteVessel(v));
+            }
+        }
+        while (crew->GetCrewCount() > 0) crew->RemoveMember(crew->GetCrewName(0));
+        HostRemoveFile(ZEMO_TRANSFER_FILE);
+        if (c.otherCarrierWaits) {
+            MakeReadyVessel("Asleep", 0, 4, _V(0, 80, 0));
+            MakeZemo("ZEmoTAsleep", _V(0, 80, 40), true);
+        }
+        MakeZemo("ZEmoTShelter", _V(0, 0, 40), false);
+        if (c.file) WriteTransfer("ZEmo_Capt-Ann", 30, 70, 70);
+        EXPECT_EQ(Process(), c.takenIn ? 2 : 0);
+        EXPECT_EQ(sim::FindVessel("ZEmoTShelter"), nullptr);
+        ASSERT_EQ(crew->GetCrewCount(), c.takenIn ? 1 : 0);
+        if (c.takenIn) {
+            EXPECT_STREQ(crew->GetCrewName(0), "Ann");
+            EXPECT_STREQ(crew->GetCrewFunction(0), "Capt");
+            EXPECT_EQ(crew->GetCrewAge(0), 30);
+        }
+        EXPECT_EQ(FileExists(ZEMO_TRANSFER_FILE), c.file && !c.takenIn);
+    }
 }
 
 // Mended: a carrier whose file cannot be read (none, or less than a whole

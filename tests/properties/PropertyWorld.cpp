@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "addons/crew/CrewAddonControl.h"
+#include "crew/CarrierTable.h"
 #include "host/CrewAddon.h"
 
 
@@ -85,12 +86,15 @@ std::vector<OBJHANDLE> Walkers() {
 
 Census TakeCensus() {
     Census c;
-    // The one transfer file names the person of the first carrier only.
+    // The one transfer file names the person of the first carrier that is
+    // read through it; one that holds a person of the carrier table is a
+    // copy of that carrier's.
     std::string filePerson;
     {
         std::ifstream f("Config/ZEmotmpT.cfg", std::ios::binary);
         TransferRecord rec;
-        if (f && f.read((char *)&rec, sizeof rec)) filePerson = Person(std::string(rec.crewName, strnlen(rec.crewName, 40)));
+        if (f && f.read((char *)&rec, sizeof rec) && !IsTableRecord(rec))
+            filePerson = Person(std::string(rec.crewName, strnlen(rec.crewName, 40)));
     }
     for (OBJHANDLE h : sim::Vessels()) {
         VESSEL *v = sim::Interface(h);
@@ -108,11 +112,26 @@ Census TakeCensus() {
             }
         } else if (IsClass(h, ZEMO_CLASS_NAME)) {
             if (name.compare(0, 5, "ZEmoT") == 0) {
-                // A carrier without its second point holds nobody; one no
-                // scan will take in holds the person it was made with; one
-                // that can be taken in holds the file's person, or without
-                // a file the person its receiver will name after it.
-                if (v->AttachmentCount(true) < 2) continue;
+                // A carrier a shelter sent holds the person of its record in
+                // the carrier table. Of the others, one without its second
+                // point holds nobody (it takes the file's person only when
+                // no other carrier is read through the file: the file is
+                // counted on its own till then); one no scan will take in
+                // holds the person it was made with; one that can be taken
+                // in holds the file's person, or without a file the person
+                // its receiver will name after it.
+                const unsigned long points = v->AttachmentCount(true);
+                ATTACHMENTHANDLE last = points >= 2 ? v->GetAttachmentHandle(true, points - 1) : nullptr;
+                const char *lastId = last ? v->GetAttachmentId(last) : nullptr;
+                if (points >= 1) {
+                    if (const CarrierRecord *known = FindCarrier(h, v, name.c_str(),
+                                                                 lastId && !strcmp(lastId, ZEMO_WALKER_ID) ? last : nullptr)) {
+                        c[Person(std::string(known->person.crewName, strnlen(known->person.crewName, 40)))].push_back(
+                            "carrier " + name);
+                        continue;
+                    }
+                }
+                if (points < 2) continue;
                 if (!CarrierCanBeTakenIn(h)) {
                     c[name].push_back("carrier nobody takes in");
                 } else if (!filePerson.empty()) {
