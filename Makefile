@@ -4,7 +4,7 @@ TEST_BUILD ?= build-test
 WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc)
 
-.PHONY: demo test build build-test clean windows fuzz bench package
+.PHONY: demo test build build-test clean windows fuzz bench package addon
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBA_TESTS=OFF
@@ -28,6 +28,12 @@ windows:
 # Zips of koba-sim, its libraries and a root, for Linux and for Windows, in out/package/.
 package: build windows
 	tools/package.sh $(BUILD) $(WIN_BUILD)
+
+# The add-on a player unzips into the simulator's folder, out/addon/KOBA-<version>.zip,
+# with the module built for the simulator in $(ORBITER_BUILD).
+ORBITER_BUILD ?= build-orbiter
+addon: build
+	tools/addon/make-addon.sh $(BUILD) $(ORBITER_BUILD)/Modules/TarnKoba.dll out/addon
 
 # Every fuzz target for FUZZ_SECONDS each (clang, libFuzzer); the corpora are
 # replayed by make test.

@@ -4,7 +4,8 @@
 //   koba-mesh build ROOT OUTDIR   the meshes into OUTDIR/tarn/ (ROOT: a
 //                                 stand-in root with the shelter's module
 //                                 and the crew add-on)
-//   koba-mesh render ROOT MESHDIR STATE OUT.svg [covers|wreck]
+//   koba-mesh names ROOT          the meshes the shelter loads, one a line
+//   koba-mesh render ROOT MESHDIR STATE OUT.png [covers|wreck]
 //                                 a picture of the shelter's mesh in MESHDIR
 //                                 at the inflation's STATE (0 folded, 1
 //                                 unfolded), with its covers, or the wreck
@@ -26,7 +27,8 @@ namespace {
 int Usage() {
     fprintf(stderr,
             "usage: koba-mesh build ROOT OUTDIR\n"
-            "       koba-mesh render ROOT MESHDIR STATE OUT.svg [covers|wreck]\n");
+            "       koba-mesh names ROOT\n"
+            "       koba-mesh render ROOT MESHDIR STATE OUT.png [covers|wreck]\n");
     return 2;
 }
 
@@ -99,7 +101,7 @@ int Render(const fs::path &meshDir, const std::string &stateText, const fs::path
         shown.push_back(&left);
         shown.push_back(&right);
     }
-    if (!WriteFile(out, mesh::RenderSvg(shown, mesh::View()))) {
+    if (!mesh::RenderPng(shown, mesh::View(), out.string())) {
         fprintf(stderr, "koba-mesh: cannot write %s\n", out.string().c_str());
         return 1;
     }
@@ -110,9 +112,11 @@ int Render(const fs::path &meshDir, const std::string &stateText, const fs::path
 
 int main(int argc, char **argv) {
     std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "build" && argc == 4) || (mode == "render" && (argc == 6 || argc == 7)))) return Usage();
+    if (!((mode == "build" && argc == 4) || (mode == "names" && argc == 3) ||
+          (mode == "render" && (argc == 6 || argc == 7))))
+        return Usage();
     // Paths made whole first: reading the facts changes into the root.
-    fs::path root = fs::absolute(argv[2]), dir = fs::absolute(argv[3]);
+    fs::path root = fs::absolute(argv[2]), dir = argc > 3 ? fs::absolute(argv[3]) : fs::path();
     fs::path out = mode == "render" ? fs::absolute(argv[5]) : fs::path();
     mesh::ShelterFacts facts;
     std::string error;
@@ -121,5 +125,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (mode == "build") return Build(dir, facts);
+    if (mode == "names") {
+        printf("%s\n%s\n", facts.shelterMesh.c_str(), facts.burntMesh.c_str());
+        return 0;
+    }
     return Render(dir, argv[4], out, argc == 7 ? argv[6] : "", facts);
 }

@@ -3,6 +3,7 @@
 // shelter module puts its port, lights, airlock, camera and feet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -109,9 +110,10 @@ SurfacePoint NearestOnGroup(const Group &g, const Vec3 &p) {
     return best;
 }
 
-// How far along unit `dir` from `from` the ray meets the group (-1: never).
-double RayHit(const Group &g, const Vec3 &from, const Vec3 &dir) {
-    double best = -1;
+// How far along unit `dir` from `from` the ray meets each of the group's
+// triangles that it meets.
+std::vector<double> RayHits(const Group &g, const Vec3 &from, const Vec3 &dir) {
+    std::vector<double> hits;
     for (const auto &t : g.triangles) {
         Vec3 a = P(g, t, 0), e1 = P(g, t, 1) - a, e2 = P(g, t, 2) - a;
         Vec3 h = Cross(dir, e2);
@@ -121,29 +123,21 @@ double RayHit(const Group &g, const Vec3 &from, const Vec3 &dir) {
         double u = Dot(s, h) / det;
         Vec3 q = Cross(s, e1);
         double v = Dot(dir, q) / det, d = Dot(e2, q) / det;
-        if (u < 0 || v < 0 || u + v > 1 || d < 0) continue;
-        if (best < 0 || d < best) best = d;
+        if (u >= 0 && v >= 0 && u + v <= 1 && d >= 0) hits.push_back(d);
     }
-    return best;
+    return hits;
+}
+
+// The nearest of them (-1: none).
+double RayHit(const Group &g, const Vec3 &from, const Vec3 &dir) {
+    std::vector<double> hits = RayHits(g, from, dir);
+    return hits.empty() ? -1 : *std::min_element(hits.begin(), hits.end());
 }
 
 // Whether p is inside the group's closed solids: a ray from it crosses
 // their surface an odd number of times.
 bool InsideSolid(const Group &g, const Vec3 &p) {
-    const Vec3 dir = Unit({0.123, 0.989, 0.077});  // off the axes, clear of edges
-    int crossings = 0;
-    for (const auto &t : g.triangles) {
-        Vec3 a = P(g, t, 0), e1 = P(g, t, 1) - a, e2 = P(g, t, 2) - a;
-        Vec3 h = Cross(dir, e2);
-        double det = Dot(e1, h);
-        if (std::fabs(det) < 1e-12) continue;
-        Vec3 s = p - a;
-        double u = Dot(s, h) / det;
-        Vec3 q = Cross(s, e1);
-        double v = Dot(dir, q) / det, d = Dot(e2, q) / det;
-        if (u >= 0 && v >= 0 && u + v <= 1 && d > 0) ++crossings;
-    }
-    return crossings % 2 == 1;
+    return RayHits(g, p, Unit({0.123, 0.989, 0.077})).size() % 2 == 1;  // off the axes, clear of edges
 }
 
 struct Bounds {
