@@ -1176,6 +1176,8 @@ bool ParseAndCheck(const std::string &path, const LoadOptions &options, Scenario
 
 const std::vector<std::string> &LoadWarnings() { return W().loadWarnings; }
 
+const std::vector<NotedLine> &NotedLines() { return W().notedLines; }
+
 namespace {
 
 // A file read and checked by CheckScenario, held for LoadCheckedScenario:
@@ -1205,10 +1207,16 @@ bool LoadParsed(const std::string &path, const LoadOptions &options, ScenarioFil
     w.layout = scn.layout;
     std::vector<uint32_t> created;
     created.reserve(scn.ships.size());
+    w.notedLines.clear();
     for (ShipBlock &s : scn.ships) {
         HostVesselData *v = CreateVesselRecord(s.name, s.className, nullptr, &s.lines, false,
                                                options.unknownClassesAsPlain);
         if (!v) return Fail(path, s.line, "cannot create " + s.name + ": " + w.lastError);
+        for (size_t k = 0; k < s.lines.size() && !options.noteKeys.empty(); ++k) {
+            const std::string_view key = FirstWord(s.lines[k]);
+            for (const std::string &noted : options.noteKeys)
+                if (IsKey(key, noted.c_str())) w.notedLines.push_back({v->handle, s.lineNos[k], s.lines[k]});
+        }
         v->classNamed = s.classNamed;
         // The ship's lines are not needed here again: kept by a passive
         // vessel, let go otherwise.

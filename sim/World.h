@@ -125,6 +125,15 @@ bool UndockVessel(OBJHANDLE a);
 // ---- Scenarios ---------------------------------------------------------------
 struct LoadOptions {
     bool unknownClassesAsPlain = false;  // ship classes the root lacks become passive vessels
+    // Keys whose lines are noted as read (NotedLines), whatever the vessel
+    // does with them: what a caller checks against what the vessel kept.
+    std::vector<std::string> noteKeys;
+};
+// A line of a noted key, as the file had it (without its indentation).
+struct NotedLine {
+    uint32_t vessel;  // the vessel's handle value
+    int lineNo;       // in the file
+    std::string text;
 };
 // Reads a whole scenario file (a real path) and creates its vessels.
 // false with LastError "FILE:LINE: expected ..." or "FILE:LINE: unknown vessel class X".
@@ -139,6 +148,8 @@ bool LoadCheckedScenario();
 // What the last LoadScenario or CheckScenario let pass with a warning, one
 // line each: classes played as plain vessels, vessels kept where they are.
 const std::vector<std::string> &LoadWarnings();
+// The lines of LoadOptions::noteKeys of the last load, in file order.
+const std::vector<NotedLine> &NotedLines();
 // Writes the whole scenario to a real path; emits "saved LABEL" (label: the
 // path as given). The file is replaced whole or not at all: a failed save
 // (a full disk) leaves the file that was there as it was.

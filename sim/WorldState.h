@@ -109,6 +109,7 @@ struct WorldState {
     std::vector<ScenarioPart> layout;        // empty: no file loaded; saves use the plain layout
     std::vector<std::string> loadWarnings;  // of the last LoadScenario or CheckScenario
     std::vector<std::string> saveWarnings;  // of the last SaveScenario
+    std::vector<NotedLine> notedLines;      // of the last load, LoadOptions::noteKeys
     long long diskSpaceLeft = -1;            // tests: bytes the file layer still writes (-1 any)
     std::string system = "Sol";
     std::string date;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "crew/CrewLine.h"
 #include "sim/World.h"
 #include "tools/Options.h"
 #include "tools/OutputPaths.h"
@@ -230,6 +231,7 @@ int main(int argc, char **argv) {
     if (!sim::ResetWorld(wo)) return BadInput(root + ": " + sim::LastError());
     sim::LoadOptions load;
     load.unknownClassesAsPlain = opt.plainUnknown;
+    load.noteKeys = {CREW_LINE_KEY};  // a crew line a shelter drops is said
     // The scenario is read and checked once, here, and loaded as checked.
     if (!sim::CheckScenario(scenario, load, true)) {
         std::string why = sim::LastError();
@@ -333,6 +335,7 @@ int main(int argc, char **argv) {
     } else {
         fflush(stdout);
         for (const std::string &w : sim::LoadWarnings()) SayLine("warning: " + w);
+        for (const std::string &w : run.DroppedCrewLines(scenario)) SayLine("warning: " + w);
         run.Begin();
         status = run.Play();
     }

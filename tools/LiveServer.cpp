@@ -309,7 +309,13 @@ bool LiveServer::Bind(const std::string &address, int port, std::string &error) 
 }
 
 void LiveServer::Start() {
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
+    thread_ = std::thread([this] {
+        http_->listen_after_bind();
+        listenEnded_ = true;
+    });
+    // Until the library runs, its stop does nothing: a Stop right after the
+    // start (Ctrl-C at once) would leave it listening, and the join waiting.
+    while (!http_->is_running() && !listenEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void LiveServer::Stop() {

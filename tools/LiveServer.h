@@ -4,6 +4,7 @@
 // reaches the world only through the LiveSession.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,5 +41,6 @@ private:
     std::unique_ptr<Connections> connections_;
     std::unique_ptr<BoundedServer> http_;
     std::thread thread_;
+    std::atomic<bool> listenEnded_{false};  // the library's listening returned
     int port_ = 0;
 };

@@ -2,6 +2,7 @@
 // stepped, the outputs of each step written.
 #include "tools/Run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -21,6 +22,7 @@
 #endif
 
 #include "host/CrewAddon.h"
+#include "crew/CrewLine.h"
 #include "sim/Cp1252.h"
 #include "tools/HudRender.h"
 #include "tools/Progress.h"
@@ -671,6 +673,39 @@ void Run::TellStory(bool force) {
 }
 
 void Run::Begin() { TellStory(true); }
+
+std::vector<std::string> Run::DroppedCrewLines(const std::string &file) {
+    // A line the shelter's reader refused (a name with a control character in
+    // it, more people than seats) is gone from the lines it saves.
+    std::vector<std::string> out;
+    const std::vector<sim::NotedLine> &noted = sim::NotedLines();
+    for (size_t i = 0; i < noted.size();) {
+        size_t end = i;
+        while (end < noted.size() && noted[end].vessel == noted[i].vessel) end++;
+        const OBJHANDLE v = U32ToHandle(noted[i].vessel);
+        HostVesselData *rec = sim::Record(v);
+        if (rec && IsShelterVessel(rec)) {
+            std::vector<std::string> kept;
+            for (const std::string &l : sim::SaveVesselLines(v))
+                if (IsExactCrewLine(l.c_str())) kept.push_back(l);
+            size_t read = 0;
+            for (size_t k = i; k < end; ++k) read += IsExactCrewLine(noted[k].text.c_str()) ? 1 : 0;
+            for (size_t k = i; k < end && kept.size() < read; ++k) {
+                if (!IsExactCrewLine(noted[k].text.c_str())) continue;
+                auto same = std::find(kept.begin(), kept.end(), noted[k].text);
+                if (same != kept.end()) {
+                    kept.erase(same);
+                    read--;
+                    continue;
+                }
+                out.push_back(file + ":" + std::to_string(noted[k].lineNo) + ": " + rec->name + ": the crew line '" +
+                              noted[k].text + "' was not taken by the shelter; that person is not aboard");
+            }
+        }
+        i = end;
+    }
+    return out;
+}
 
 int Run::Finish(int status) {
     if (status == EXIT_DONE && !savePath.empty()) {

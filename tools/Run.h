@@ -58,6 +58,10 @@ public:
     void TakeTranscript(bool quiet);
     // The state the scenario was loaded with: the story's start.
     void Begin();
+    // After a load with the crew key noted (CREW_LINE_KEY in noteKeys): each
+    // crew line of a shelter in the file that the shelter did not take, as
+    // "FILE:LINE: VESSEL: ..." for a warning.
+    std::vector<std::string> DroppedCrewLines(const std::string &file);
     // Steps up to --until, then Finish. Returns the exit status.
     int Play();
     // One step: the clock moves, the events now due are applied, the world

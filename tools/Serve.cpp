@@ -192,6 +192,7 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
     }
     fflush(stdout);
     for (const std::string &w : sim::LoadWarnings()) SayLine("warning: " + w);
+    for (const std::string &w : run.DroppedCrewLines(paths.scenario)) SayLine("warning: " + w);
     run.Begin();
 
     server.Start();

@@ -290,3 +290,16 @@ TEST(ToolsLiveServer, TheStreamAndTheCommandsCheckWhoSendsWhat) {
         EXPECT_EQ(r->status, c.status) << c.type << ": " << r->body;
     }
 }
+
+// Ctrl-C the moment the session starts: the server stops all the same (the
+// library ignores a stop before it runs, and the join would wait forever).
+TEST(ToolsLiveServer, AStopRightAfterTheStartEnds) {
+    for (int i = 0; i < 20; ++i) {
+        LiveSession session;
+        LiveServer server(session, PageCommandRules());
+        std::string err;
+        ASSERT_TRUE(server.Bind("127.0.0.1", 0, err)) << err;
+        server.Start();
+        server.Stop();
+    }
+}

@@ -5,8 +5,10 @@ errors that say what is wrong."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 
 from kobae2e import SIM, Skipped, bad_input, check, private_root, run, write
 
@@ -502,6 +504,20 @@ def a_closed_reader_and_a_kept_recording():
                   files={"r.tml": "mine\n"})
     with open(os.path.join(r.work, "r.tml")) as f:
         check(f.read() == "mine\n", "the file as it was")
+    # Ctrl-C as soon as the recording is there, while the session starts: it
+    # ends in order, the recording closed with the line that plays it back.
+    record = os.path.join(r.work, "new.tml")
+    p = subprocess.Popen([SIM, "serve", MOON, "--root", os.path.join(r.work, "root"), "--out", r.work, "--port", "0",
+                          "--record", "new.tml"], cwd=r.work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    deadline = time.monotonic() + 30
+    while not os.path.exists(record) and p.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.001)
+    p.send_signal(signal.SIGINT)
+    err = p.stderr.read().decode("utf-8")
+    check(p.wait(timeout=30) == 0, "ended in order, exit %s: %r" % (p.returncode, err))
+    check(("recorded in " + record) in err, "the recording named: %r" % err)
+    with open(record) as f:
+        check("koba-sim run" in f.read().splitlines()[-1], "closed with the line that plays it back")
 
 
 def a_landed_ship_as_the_simulator_saves_it():
@@ -521,6 +537,18 @@ def a_landed_ship_as_the_simulator_saves_it():
     compare_with_the_original(os.path.join(r.work, "landed.scn"), os.path.join(r.work, "saved.scn"), "Earth")
 
 
+def a_dropped_crew_line_is_named():
+    # A name with a CR in it is no name the shelter takes: the person is not
+    # aboard, and the line is named; the others are taken.
+    lines = LANDED + ["ZEMOCREW Capt-Ann\rLee-35-70-80", "ZEMOCREW -Bo-20-70-60"]
+    r = run(["run", "./s.scn", "--until", "1", "--telemetry", "t.csv"], files={"s.scn": shelter(lines)})
+    err = r.stderr.splitlines()
+    check(len(err) == 1 and err[0].endswith("s.scn:12: KOBA1: the crew line 'ZEMOCREW Capt-Ann\\x0DLee-35-70-80' "
+                                           "was not taken by the shelter; that person is not aboard"),
+          "the dropped line named:\n" + r.show())
+    check([row["aboard"] for row in r.telemetry("t.csv") if row["vessel"] == "KOBA1"][-1] == "1", "Bo is aboard")
+
+
 CASES = {f.__name__: f for f in (a_person_in_a_carrier_arrives_after_a_reload, real_scenarios_keep_their_data, outputs_never_overwrite_inputs,
                                  a_full_disk_stops_the_run, crew_lines_without_a_crew_system,
                                  the_101st_shelter_keeps_its_crew_out,
@@ -528,4 +556,4 @@ CASES = {f.__name__: f for f in (a_person_in_a_carrier_arrives_after_a_reload, r
                                  bytes_cannot_break_the_transcript, hostile_names_through_a_whole_run,
                                  texts_cross_between_the_module_and_the_world, outputs_stay_in_their_folder,
                                  nothing_opened_over_what_is_there, a_closed_reader_and_a_kept_recording,
-                                 a_landed_ship_as_the_simulator_saves_it)}
+                                 a_landed_ship_as_the_simulator_saves_it, a_dropped_crew_line_is_named)}
