@@ -48,7 +48,7 @@ TEST_F(ToolsScenarioList, ADescriptionAfterTheShipsIsNoDescription) {
 
 // What cannot be read is named, never passed over in silence: the folder
 // itself (here a file where the folder should be), or a folder inside it.
-TEST_F(ToolsScenarioList, WhatCannotBeReadIsNamed) {
+TEST_F(ToolsScenarioList, AScenarioFolderThatIsNoFolderIsNamed) {
     Write("Plain.scn", "BEGIN_SHIPS\nEND_SHIPS\n");
     std::vector<std::string> unread;
     EXPECT_EQ(ListScenarios(root.string(), &unread).size(), 1u);
@@ -60,8 +60,12 @@ TEST_F(ToolsScenarioList, WhatCannotBeReadIsNamed) {
     EXPECT_TRUE(ListScenarios(other.string(), &unread).empty());
     ASSERT_EQ(unread.size(), 1u);
     EXPECT_EQ(unread[0].find((other / "Scenarios").string() + ": "), 0u) << unread[0];
+}
 
+TEST_F(ToolsScenarioList, AFolderThatCannotBeReadIsNamed) {
     if (geteuid() == 0) GTEST_SKIP() << "a folder cannot be made unreadable for root";
+    Write("Plain.scn", "BEGIN_SHIPS\nEND_SHIPS\n");
+    std::vector<std::string> unread;
     fs::create_directories(root / "Scenarios" / "Locked");
     fs::permissions(root / "Scenarios" / "Locked", fs::perms::none);
     const size_t listed = ListScenarios(root.string(), &unread).size();
