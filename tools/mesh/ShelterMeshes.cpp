@@ -37,12 +37,18 @@ void AddFloor(Group *g, const Vec3 (&feet)[3], const ShelterShape &s) {
            {b.max.x + s.floorMargin, y0 + s.floorThickness, b.max.z + s.floorMargin});
 }
 
-// A square housing of `size` on a wall whose outer face is at faceZ, its
-// outer face through `p` (z side given by `outward`, +1 or -1).
-void AddHousing(Group *g, const Vec3 &p, double size, double faceZ, double outward) {
-    double back = faceZ - outward * 0.01;  // sunk a little into the wall
-    AddBox(g, {p.x - size / 2, p.y - size / 2, std::min(back, p.z)},
-           {p.x + size / 2, p.y + size / 2, std::max(back, p.z)});
+// A light's housing: a square of `size`, standing `size / 3` out of the
+// wall whose outer face is at faceZ (on its `outward` side, +1 or -1), its
+// lens round the light's point `p`.
+void AddLight(Group *g, const Vec3 &p, double size, double faceZ, double outward) {
+    double back = faceZ - outward * 0.01, front = faceZ + outward * size / 3;
+    AddBox(g, {p.x - size / 2, p.y - size / 2, std::min(back, front)},
+           {p.x + size / 2, p.y + size / 2, std::max(back, front)});
+}
+
+// The camera's housing, from inside the wall out to the camera's point.
+void AddCamera(Group *g, const Vec3 &p, double size, double faceZ) {
+    AddBox(g, {p.x - size / 2, p.y - size / 2, faceZ - 0.01}, {p.x + size / 2, p.y + size / 2, p.z});
 }
 
 }  // namespace
@@ -167,8 +173,12 @@ bool BuildShelterMeshes(const ShelterFacts &facts, const ShelterShape &s, std::v
     AddTube(&fw, hatch);
 
     for (const Beacon &b : facts.beacons)
-        AddHousing(b.pos.z > 0 ? &fw : &rw, b.pos, s.lightSize, b.pos.z > 0 ? front : rear, b.pos.z > 0 ? 1 : -1);
-    AddHousing(&fw, facts.camera, s.cameraSize, front, 1);
+        AddLight(b.pos.z > 0 ? &fw : &rw, b.pos, s.lightSize, b.pos.z > 0 ? front : rear, b.pos.z > 0 ? 1 : -1);
+    if (facts.camera.z <= front) {
+        *error = "the camera is not in front of the front wall";
+        return false;
+    }
+    AddCamera(&fw, facts.camera, s.cameraSize, front);
     AddFloor(&floor, facts.touchdown, s);
 
     // ---- The burnt shelter: the hull and walls sagged onto a floor that
