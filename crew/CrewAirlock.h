@@ -8,6 +8,7 @@
 #include "host/Host.h"
 
 const int AIRLOCK_RECORDS = 100;
+const double CREW_SCAN_INTERVAL = 0.25;  // s of simulated time between two ingress scans
 
 // Results of CreateCrewVessel.
 const int CREW_VESSEL_EVA = 1;             // walker created

@@ -11,7 +11,6 @@
 
 namespace {
 
-const double SCAN_INTERVAL = 0.25;  // s of simulated time
 const int OBJECT_NAME_SIZE = 95;
 
 // text begins with the characters of the literal prefix (its terminator not
@@ -252,7 +251,7 @@ int CrewAirlock::LookAtCarrier(OBJHANDLE h, VESSEL *v, ATTACHMENTHANDLE bodyPoin
 
 int CrewAirlock::ScanForIncomingCrew() {
     scanTimer += oapiGetSimStep();
-    if (scanTimer <= SCAN_INTERVAL) return INCOMING_NONE;
+    if (scanTimer <= CREW_SCAN_INTERVAL) return INCOMING_NONE;
     scanTimer = 0.0;
     return ScanNow();
 }
@@ -281,17 +280,7 @@ int CrewAirlock::ScanNow() {
     return result;
 }
 
-int CrewManager::ProcessIncomingCrew() {
-    if (stateFlags != 3) return -1;
-    // A full roster takes nobody: the arrivals stay outside, and a carrier's
-    // file stays on disk until there is a seat.
-    if (!RosterHasRoom(*this) || doorState == 0) return 0;
-    CrewAirlock *rec = AirlockOf(*this);
-    if (!rec) return 0;
-    int a = rec->ScanForIncomingCrew();
-    if (a <= 0) return 0;
-    return TakeIn(*rec, a);
-}
+int CrewManager::ProcessIncomingCrew() { return ProcessIncomingCrew(oapiGetSimStep()); }
 
 int CrewManager::TakeIn(CrewAirlock &rec, int a) {
     char text[40];
@@ -351,7 +340,7 @@ int CrewManager::TurnAwayCarriers() {
     CrewAirlock *rec = AirlockOf(*this);
     if (!rec || !rec->vesselInterface || !rec->vesselHandle) return 0;
     rec->scanTimer += oapiGetSimStep();
-    if (rec->scanTimer <= SCAN_INTERVAL) return 0;
+    if (rec->scanTimer <= CREW_SCAN_INTERVAL) return 0;
     rec->scanTimer = 0.0;
     const char *own = rec->vesselInterface->GetName();
     if (!own) return 0;

@@ -84,6 +84,10 @@ public:
     // Leaving and arriving.
     int EvaCrewMember(const char *name);
     int ProcessIncomingCrew();
+    // The same in a step of simdt seconds (the host's step, as
+    // oapiGetSimStep gives it), inline: a step between two scans costs a
+    // few tests and no call. Defined below.
+    inline int ProcessIncomingCrew(double simdt);
     // The second half of ProcessIncomingCrew, once the scan of record found
     // arrival a (INCOMING_WALKER or INCOMING_TRANSFER): the person put aboard.
     // Apart, so that the steps without an arrival stay cheap.
@@ -116,3 +120,18 @@ public:
     double versionNoticeUntil;  // s of system time: the outdated add-on's notice shows until then
 };
 
+#include "crew/CrewAirlock.h"
+
+inline int CrewManager::ProcessIncomingCrew(double simdt) {
+    if (stateFlags != 3) return -1;
+    // A full roster takes nobody: the arrivals stay outside, and a carrier's
+    // file stays on disk until there is a seat.
+    if (crewCount >= maxSeats || crewCount >= CREW_MAX_MEMBERS || doorState == 0) return 0;
+    if (airlockIndex < 0 || airlockIndex >= AIRLOCK_RECORDS) return 0;
+    CrewAirlock &rec = airlockTable[airlockIndex];
+    rec.scanTimer += simdt;
+    if (rec.scanTimer <= CREW_SCAN_INTERVAL) return 0;
+    rec.scanTimer = 0.0;
+    const int a = rec.ScanNow();
+    return a > 0 ? TakeIn(rec, a) : 0;
+}

@@ -100,7 +100,7 @@ void ShuttlePB::clbkPostStep(double simt, double simdt, double mjd) {
         }
     }
 
-    int arrived = crewManager.ProcessIncomingCrew();
+    int arrived = crewManager.ProcessIncomingCrew(simdt);
     if (arrived > 0) AnnounceArrival(arrived);
 
     // A crew member outside used the uncryogenize area: wake up, as on docking.
