@@ -239,6 +239,43 @@ def a_full_disk_stops_the_run():
               "the transcript: %r %r" % (p.returncode, err))
 
 
+def a_failed_picture_stops_the_run_in_its_step():
+    # The long wait writes a picture at every step. With the file size
+    # limited, the first picture larger than the limit cannot be written
+    # (sizes of the bundled run: 1136 bytes at 0.05 s, 1138 at 5000.05 s,
+    # 1074 to 1076 while asleep, 1176 at the warning step): the run stops in
+    # that step, with the transcript of a run played just to it, and no
+    # picture after it.
+    import resource
+    import signal
+
+    def run_limited(limit, args):
+        work, root = private_root()
+
+        def limited():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a failed write, not a death
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        timeline = os.path.join(root, "Scenarios", "KOBA", "The long wait.tml")
+        p = subprocess.run([SIM, "run", "The long wait", "--root", root, "--timeline", timeline, "--out", work] + args,
+                           cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=limited)
+        err = [l for l in p.stderr.decode().splitlines() if not l.startswith("koba-sim: playing ")]
+        return p, err, work
+
+    cases = ((1100, "00000000.05", "0.05", 1), (1137, "00005000.05", "5000.05", 2),
+             (1150, "10510000.05", "10510000.05", 2103))
+    for limit, stamp, until, pictures in cases:
+        failed, err, work = run_limited(limit, ["--until", "11700000", "--hud-dir", "hud"])
+        picture = os.path.join(work, "hud", "hud-%s.svg" % stamp)
+        check(failed.returncode == 1 and err == ["koba-sim: %s: cannot write the HUD picture: File too large" % picture],
+              "limit %d: %r %r" % (limit, failed.returncode, err))
+        names = sorted(os.listdir(os.path.join(work, "hud")))
+        check(len(names) == pictures and names[-1] == "hud-%s.svg" % stamp,
+              "limit %d: the pictures up to the failed one: %d, last %r" % (limit, len(names), names[-1:]))
+        played, err, _ = run_limited(limit, ["--until", until])
+        check(played.returncode == 0 and err == [], "played to %s s: %r %r" % (until, played.returncode, err))
+        check(failed.stdout == played.stdout, "limit %d: the transcript of a run played to %s s" % (limit, until))
+
+
 def crew_lines_without_a_crew_system():
     # No crew add-on: nobody is aboard, the three stay in the file; the
     # debug line is the module's own error, and the story says why.
@@ -550,7 +587,8 @@ def a_dropped_crew_line_is_named():
 
 
 CASES = {f.__name__: f for f in (a_person_in_a_carrier_arrives_after_a_reload, real_scenarios_keep_their_data, outputs_never_overwrite_inputs,
-                                 a_full_disk_stops_the_run, crew_lines_without_a_crew_system,
+                                 a_full_disk_stops_the_run, a_failed_picture_stops_the_run_in_its_step,
+                                 crew_lines_without_a_crew_system,
                                  the_101st_shelter_keeps_its_crew_out,
                                  non_finite_numbers_are_refused, odd_files_and_plain_words,
                                  bytes_cannot_break_the_transcript, hostile_names_through_a_whole_run,
