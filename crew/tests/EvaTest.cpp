@@ -364,12 +364,16 @@ TEST_F(CrewEva, DockedVesselRefusals) {
     EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_DOCKED_FULL);
     EXPECT_EQ(crew->EvaCrewMember("Not Aboard"), EVA_DOCKED_FULL);  // seats come before the name
 
-    // No "ZEmo" point on the docked vessel.
-    for (sim::AttachmentRecord &p : Host(r)->attachments) p.label = "other";
-    EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_DOCKED_NO_POINT);
-    EXPECT_EQ(airlockTable[crew->airlockIndex].CreateCrewVessel("Ann", 30, 100, 70, 80, "m", nullptr,
-                                                                 nullptr, nullptr),
-              CREW_VESSEL_NO_POINT);
+    // No "ZEmo" point on the docked vessel: another id, or one that only
+    // begins with it.
+    for (const char *id : {"other", "ZEmoX"}) {
+        SCOPED_TRACE(id);
+        for (sim::AttachmentRecord &p : Host(r)->attachments) p.label = id;
+        EXPECT_EQ(crew->EvaCrewMember("Ann"), EVA_DOCKED_NO_POINT);
+        EXPECT_EQ(airlockTable[crew->airlockIndex].CreateCrewVessel("Ann", 30, 100, 70, 80, "m", nullptr,
+                                                                     nullptr, nullptr),
+                  CREW_VESSEL_NO_POINT);
+    }
 
     EXPECT_EQ(crew->GetCrewCount(), 1);
     EXPECT_EQ(ZemoVessels(), 0);
@@ -416,7 +420,8 @@ TEST_F(CrewEva, HostRefusingTheCarrierKeepsTheMemberAboard) {
 // The simulation has one transfer file: while a carrier waits to be taken
 // in, a second transfer would overwrite its member's record, so it is
 // refused and the second member stays aboard.
-TEST_F(CrewEva, OneTransferAtATime) {
+// One carrier a receiver: the second would need the name the first has.
+TEST_F(CrewEva, OneTransferAtATimeToOneVessel) {
     DockRescue();
     ASSERT_EQ(crew->AddMember("Ann", 30, 70, 80, ""), 1);
     ASSERT_EQ(crew->AddMember("Bob", 40, 70, 90, ""), 1);

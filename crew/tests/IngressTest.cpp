@@ -91,6 +91,7 @@ TEST_F(CrewIngress, NamesAreSplitIntoCodeAndName) {
         {"ZEmo_Sci-A-B", "A B", "Sci"},           // only the first "-" splits
         {"ZEmo_O'Neil", "O Neil", ""},
         {"ZEmo_ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", "ABCDEFGHIJKLMNOPQRSTUVWXY", ""},  // name cut to 25
+        {"ZEmo_Capt-ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRSTUVWXY", "Capt"},  // 25 after a code: all of it
         {"ZEmo_", "", ""},                         // five characters or fewer: no name
         {"ZEmo", "", ""},
     };
@@ -425,6 +426,16 @@ TEST_F(CrewIngress, ScanTimerAndDoor) {
     EXPECT_NEAR(rec->scanTimer, 0.2, 1e-12);
     rec->scanTimer = 0.25;
     EXPECT_EQ(rec->ScanForIncomingCrew(), 1);  // 0.3 s: due
+    EXPECT_EQ(rec->scanTimer, 0.0);
+
+    // A step of exactly 0.25 s (0.05 s at 5x) from 0 is not past the
+    // interval; the next one is.
+    sim::SetTimeAcceleration(5);
+    sim::Step();
+    ASSERT_EQ(oapiGetSimStep(), 0.25);
+    EXPECT_EQ(rec->ScanForIncomingCrew(), 0);
+    EXPECT_EQ(rec->scanTimer, 0.25);
+    EXPECT_EQ(rec->ScanForIncomingCrew(), 1);
     EXPECT_EQ(rec->scanTimer, 0.0);
 }
 

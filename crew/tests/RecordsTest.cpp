@@ -80,10 +80,12 @@ TEST_F(CrewRecords, CodesThatWouldSplitTheWordAreSavedWithUnderscores) {
     ASSERT_EQ(crew->AddMember("Bob", 30, 70, 70, "Ca-p"), 1);
     ASSERT_EQ(crew->AddMember("Ann", 42, 70, 70, "-7"), 1);
     ASSERT_EQ(crew->AddMember("Cy", 50, 70, 70, "C\tp"), 1);
+    ASSERT_EQ(crew->AddMember("Di", 33, 70, 70, "D\x7Fp"), 1);
     std::vector<std::string> want = {
         "ZEMOCREW Ca_p-Bob-30-70-70",
         "ZEMOCREW _7-Ann-42-70-70",
         "ZEMOCREW C_p-Cy-50-70-70",
+        "ZEMOCREW D_p-Di-33-70-70",
     };
     std::vector<std::string> lines = CrewLines();
     EXPECT_EQ(lines, want);
@@ -95,16 +97,20 @@ TEST_F(CrewRecords, CodesThatWouldSplitTheWordAreSavedWithUnderscores) {
         buf.push_back('\0');
         EXPECT_EQ(c2.LoadCrewLine(buf.data()), 1) << l;
     }
-    ASSERT_EQ(c2.GetCrewCount(), 3);
+    ASSERT_EQ(c2.GetCrewCount(), 4);
     EXPECT_STREQ(c2.GetCrewName(0), "Bob");
     EXPECT_STREQ(c2.GetCrewFunction(0), "Ca_p");
     EXPECT_STREQ(c2.GetCrewName(1), "Ann");
     EXPECT_STREQ(c2.GetCrewFunction(1), "_7");
     EXPECT_EQ(c2.GetCrewAge(2), 50);
+    EXPECT_STREQ(c2.GetCrewFunction(3), "D_p");
 }
 
 TEST_F(CrewRecords, AcceptedLines) {
     ASSERT_EQ(Load("BEGIN"), 0);  // the first line empties the roster
+    // The longest word taken: 399 characters.
+    const std::string word399 = "ZEMOCREW Capt-Ann-35-70-80-" + std::string(399 - 18, 'x');
+    ASSERT_EQ(word399.size(), 9u + 399u);
     struct Case {
         const char *line;
         const char *name, *code;
@@ -124,6 +130,9 @@ TEST_F(CrewRecords, AcceptedLines) {
         {"ZEMOCREW Capt-Ann-35-70-80-99 more", "Ann", "Capt", 35, 70, 80},  // a sixth field changes nothing
         {"ZEMOCREW\tCapt-Ann-35-70-80", "Ann", "Capt", 35, 70, 80},
         {"ZEMOCREWCapt-Ann-35-70-80", "Ann", "Capt", 35, 70, 80},       // the key is the first 8 characters
+        {"ZEMOCREW Capt-Bo-000035-70-80", "Bo", "Capt", 3, 70, 80},     // a field is its first 5 characters
+        {"ZEMOCREW\v\fCapt-Ann-35-70-80\fmore", "Ann", "Capt", 35, 70, 80},  // \v and \f are blanks
+        {word399.c_str(), "Ann", "Capt", 35, 70, 80},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -144,6 +153,8 @@ TEST_F(CrewRecords, AcceptedLines) {
 TEST_F(CrewRecords, RefusedLinesLeaveNoTrace) {
     ASSERT_EQ(Load("ZEMOCREW Capt-Ann-35-70-80"), 1);
     std::string longWord = "ZEMOCREW Capt-Bo-35-70-80-" + std::string(400, 'x');
+    std::string word400 = "ZEMOCREW Capt-Bo-35-70-80-" + std::string(400 - 17, 'x');
+    ASSERT_EQ(word400.size(), 9u + 400u);
     const char *cases[] = {
         "ZEMOCREW Capt-Bo-0-70-80",     // age 0
         "ZEMOCREW Capt-Bo-141-70-80",
@@ -165,6 +176,7 @@ TEST_F(CrewRecords, RefusedLinesLeaveNoTrace) {
         "O2_TANK 55.00",
         "",
         longWord.c_str(),               // a word longer than 399 characters
+        word400.c_str(),                // exactly 400
     };
     for (const char *line : cases) {
         SCOPED_TRACE(line);

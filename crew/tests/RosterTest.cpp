@@ -196,11 +196,20 @@ TEST_F(CrewRoster, SeatCount) {
     EXPECT_EQ(crew->SetMaxSeats(0), 0);
     EXPECT_EQ(crew->SetMaxSeats(101), 0);
     EXPECT_EQ(crew->maxSeats, 4);
+    EXPECT_EQ(crew->SetMaxSeats(100), 1);  // the most there may be
+    EXPECT_EQ(crew->maxSeats, 100);
+    ASSERT_EQ(crew->SetMaxSeats(4), 1);
     ASSERT_EQ(crew->AddMember("Ann", 30, 70, 70, ""), 1);
     ASSERT_EQ(crew->SetMaxSeats(4), 1);
     EXPECT_EQ(PublishedSeats(), 3.0);
     ASSERT_EQ(crew->AddMember("Bo", 30, 70, 70, ""), 1);
     ASSERT_EQ(crew->AddMember("Cy", 30, 70, 70, ""), 1);
+    // Every seat taken is not more members than seats: more seats are given.
+    ASSERT_EQ(crew->AddMember("Di", 30, 70, 70, ""), 1);
+    EXPECT_EQ(crew->SetMaxSeats(6), 1);
+    EXPECT_EQ(PublishedSeats(), 2.0);
+    ASSERT_EQ(crew->SetMaxSeats(4), 1);
+    ASSERT_EQ(crew->RemoveMember("Di"), 1);
     // Fewer seats than members is allowed once: it is the seat count held
     // before the call that is tested.
     ASSERT_EQ(crew->SetMaxSeats(2), 1);

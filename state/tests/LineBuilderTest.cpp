@@ -108,6 +108,8 @@ TEST(LineBuilder, HundredthsAsPrintfDoesOverTheShownRange) {
 }
 
 TEST(LineBuilder, HundredthsOutsideTheRangeAsPrintfDoes) {
+    // Beyond the int range, whole.
+    EXPECT_EQ(Fixed2(3e9), "3000000000.00");
     const double inf = std::numeric_limits<double>::infinity();
     for (double v : {-0.0, -0.004, -1.5, -100.125, nextafter(1e6, 2e6), 1e7, 1e300, -1e300, inf, -inf,
                      std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::max()})

@@ -199,6 +199,7 @@ TEST_F(RegistryReadTest, LinesAndItems) {
         {"", 0, 100, -0.2, 0, 0},
         // A chunk number of three digits: the third is not taken for an index.
         {"SAVEVAR100 2" + s + "1,", 1, 100, -0.2, 0, 1},
+        {"SAVEVAR100\t2" + s + "1,", 1, 100, -0.2, 0, 1},  // a tab ends the key as a blank does
         // Without a blank after the two chunk digits the value text starts
         // at the tenth character: "1<mark>1," sets index 1, not index 0.
         {"SAVEVAR001" + s + "1,", 1, 100, -0.2, 1, 0},
@@ -269,9 +270,14 @@ TEST_F(RegistryReadTest, LineLongerThanTheWorkBuffer) {
 }
 
 TEST_F(RegistryReadTest, IntValuesBeyondTheIntRangeAreClamped) {
-    EXPECT_EQ(Parse("SAVEVAR00 1" + Mark() + "99999999999,2" + Mark() + "-99999999999,"), 1);
-    EXPECT_EQ(v.cryo, 2147483647);
-    EXPECT_EQ(v.destroyed, -2147483647 - 1);
+    // 11 digits, and 19 (beyond what any long holds).
+    for (const char *digits : {"99999999999", "9999999999999999999"}) {
+        SCOPED_TRACE(digits);
+        v = Vars();
+        EXPECT_EQ(Parse("SAVEVAR00 1" + Mark() + digits + ",2" + Mark() + "-" + digits + ","), 1);
+        EXPECT_EQ(v.cryo, 2147483647);
+        EXPECT_EQ(v.destroyed, -2147483647 - 1);
+    }
 }
 
 // The values read back as strtod and strtol read their texts (the reader
@@ -423,6 +429,42 @@ TEST(SaveVarRegistry, ClearLeavesNothingOfTheLastUse) {
     EXPECT_EQ(d, 1.5);
     EXPECT_EQ(i, 3);
     delete r;
+}
+
+// A registry of one int at index 1: the line begins at that item.
+TEST_F(RegistrySaveTest, OneIntAloneIsTheWholeLine) {
+    int k = 5;
+    vessel->reg.RegisterInt(1, &k);
+    EXPECT_EQ(Lines(), std::vector<std::string>({"SAVEVAR00 1" + Mark() + "5,"}));
+}
+
+// An item of 254 characters is written; one of 255 does not fit the
+// writer's buffer and is left out.
+TEST_F(RegistrySaveTest, ItemsOfTheWritersLengthAndOneMore) {
+    // "0<mark>", the digits, ".00" and ","; powers of two print exactly, and
+    // doubling adds at most one digit: the first long enough is that long.
+    for (size_t want : {254u, 255u}) {
+        SCOPED_TRACE(want);
+        double value = 1;
+        std::string item;
+        for (;;) {
+            char text[400];
+            snprintf(text, sizeof text, "0%s%.2f,", Mark().c_str(), value);
+            item = text;
+            if (item.size() >= want) break;
+            value *= 2;
+        }
+        ASSERT_EQ(item.size(), want);
+        ASSERT_TRUE(sim::ResetTestWorld()) << sim::LastError();
+        SetUp();
+        vessel->reg.RegisterDouble(0, &value);
+        const std::vector<std::string> lines = Lines();
+        if (want == 254) {
+            EXPECT_EQ(lines, std::vector<std::string>({"SAVEVAR00 " + item}));
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+        }
+    }
 }
 
 TEST_F(RegistrySaveTest, ItemTooLongForTheWriterIsLeftOut) {

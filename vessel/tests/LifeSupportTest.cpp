@@ -81,6 +81,45 @@ TEST_F(LifeSupportTest, LevelClampedToAFullTank) {
     EXPECT_DOUBLE_EQ(v->o2Level, 100.0);
 }
 
+// A saved level outside the tank comes into it in the first step: below 0
+// with nobody breathing it is 0 and nobody dies; above 100 it is 100.
+TEST_F(LifeSupportTest, LoadedLevelOutsideTheTankComesIntoIt) {
+    struct Case {
+        const char *line;
+        double after;
+    } cases[] = {{"O2_TANK -5.00", 0.0}, {"O2_TANK 100.50", 100.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        StartWorld(1.0);
+        ShuttlePB *v = CreateFromLines({c.line});
+        ASSERT_TRUE(v);
+        ASSERT_EQ(v->crewAlive, 0);
+        sim::Step();
+        EXPECT_DOUBLE_EQ(v->o2Level, c.after);
+        EXPECT_STREQ(v->message, "");  // no death, no warning
+    }
+}
+
+// A step that uses exactly what is left: the tank is empty, nobody has died
+// yet.
+TEST_F(LifeSupportTest, TankEmptiedToExactlyZeroLeavesTheCrewAlive) {
+    StartWorld(1.0);
+    InstallCrewAddon();
+    ShuttlePB *v = Create();
+    ASSERT_TRUE(v);
+    sim::Step();
+    ASSERT_EQ(v->crewManager.AddMember("Anna Berg", 34, 70, 60, "Capt"), 1);
+    v->RecountCrew();
+    ASSERT_EQ(v->crewAlive, 1);
+    v->messageTimer = 0;
+    v->o2Level = (1.0 * v->o2Rate) * 1;  // the use of one 1 s step of one person, bit for bit
+    sim::Step();
+    EXPECT_DOUBLE_EQ(v->o2Level, 0.0);
+    EXPECT_EQ(v->crewManager.GetCrewPulse(0), 70);
+    EXPECT_EQ(v->crewAlive, 1);
+    EXPECT_EQ(v->messageTimer, 0.0) << v->message;
+}
+
 TEST_F(LifeSupportTest, WarningWhenCrossingTenPercent) {
     // 0.3 s real steps at time acceleration 10: 3 s of simulation a step.
     ShuttlePB *v = Ready(0.3);
@@ -213,6 +252,10 @@ TEST_F(LifeSupportTest, ReentryHeating) {
         {10.000001 * 3.933333504, 1000.0, 10.000001, 0},
         {855.999999 * 3.933333504, 1000.0, 855.999999, 0},
         {856.000001 * 3.933333504, 1000.0, 856.000001, 1},
+        // Exactly 10 and exactly 856 (10 x 3.933333504 Pa and 856 x it, to
+        // the last bit): neither is above its limit.
+        {39.33333504, 1000.0, 0.0, 0},
+        {3366.933479424, 1000.0, 856.0, 0},
     };
     for (const HeatCase &c : cases) {
         SCOPED_TRACE(c.pressure);

@@ -222,8 +222,9 @@ TEST_F(SaveLoadTest, SaveLoadSaveGivesTheSameModuleLines) {
 // add-on's notice as it stands.
 TEST_F(SaveLoadTest, WithoutTheCrewAddonTheCrewLinesAreKept) {
     // No Modules/ZEmo.dll in this root.
+    // (a tab after the key is a blank as well)
     const std::vector<std::string> crew = {"ZEMOCREW Capt-Ann_Lee-35-70-80", "zemocrew -Bo-20-0-60",
-                                           "ZEMOCREW Geo-Dan_Lee-41-72-75"};
+                                           "ZEMOCREW\tGeo-Dan_Lee-41-72-75"};
     std::vector<std::string> lines = crew;
     lines.push_back("O2_TANK 50.00");
     ShuttlePB *v = CreateFromLines(lines);
