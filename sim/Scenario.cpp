@@ -892,8 +892,38 @@ bool HasRuntimeNonFinite(const std::string &line) {
     return false;
 }
 
+// A shelter's SAVEVAR line holds items INDEX\xA7VALUE, each ended by a comma.
+// The shelter writes a value with two decimals into an item of at most 254
+// characters and leaves out one that does not fit, so a number far beyond
+// what a shelter keeps (an inflation level of 1e308) would vanish from the next
+// save and its variable fall back to the set-up value. Such a number is
+// refused here, as the standard lines' numbers are.
+const char *kSaveVarRange = "of at most 1e15 either way";
+bool SaveVarItemBeyondRange(const std::string &line) {
+    if (line.size() < 7 || KOBA_STRNICMP(line.c_str(), "SAVEVAR", 7) != 0) return false;
+    for (size_t mark = line.find('\xA7'); mark != std::string::npos; mark = line.find('\xA7', mark + 1)) {
+        const size_t start = mark + 1;
+        size_t end = line.find_first_of(",\xA7", start);
+        if (end == std::string::npos) end = line.size();
+        if (end == start) continue;
+        const std::string value = line.substr(start, end - start);
+        char *stop = nullptr;
+        const double d = strtod(value.c_str(), &stop);
+        if (stop == value.c_str() || *stop != '\0') continue;  // no number: the shelter reads it as it does
+        // One that is not finite the shelter refuses itself, keeping its value.
+        if (std::isfinite(d) && std::fabs(d) > 1e15) return true;
+    }
+    return false;
+}
+
 bool CheckShipLines(const std::string &path, const ShipBlock &ship) {
     for (size_t k = 0; k < ship.lines.size(); ++k) {
+        if (SaveVarItemBeyondRange(ship.lines[k])) {
+            const std::string &line = ship.lines[k];
+            return Fail(path, ship.lineNos[k],
+                        std::string("expected SAVEVARnn items with values ") + kSaveVarRange + ", got \"" +
+                            (line.size() > 60 ? line.substr(0, 60) + "..." : line) + "\"");
+        }
         VESSELSTATUS2 vs;
         memset(&vs, 0, sizeof vs);
         if (ReadStandardLine(ship.lines[k].c_str(), nullptr, &vs) != StandardLine::BAD) continue;

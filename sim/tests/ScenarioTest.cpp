@@ -155,6 +155,13 @@ TEST(SimScenario, MalformedFilesNameTheLineAndWhatWasExpected) {
          ":3: expected RPOS X Y Z (m) of at most 1e15 either way, got \"RPOS 1e100 0 0\""},
         {"BEGIN_SHIPS\nA:Probe\n  STATUS Landed Moon\n  POS 0 -2e9\nEND\nEND_SHIPS\n",
          ":4: expected POS LONGITUDE LATITUDE (degrees) of at most 1e9 either way, got \"POS 0 -2e9\""},
+        // A shelter's item the shelter could not write again (its two
+        // decimals would not fit the item): refused, whatever its index.
+        {"BEGIN_SHIPS\nA:Probe\n  SAVEVAR00 0\xA7" "1e308,1\xA7" "0,\nEND\nEND_SHIPS\n",
+         ":3: expected SAVEVARnn items with values of at most 1e15 either way, got \"SAVEVAR00 0\xA7" "1e308,1\xA7"
+         "0,\""},
+        {"BEGIN_SHIPS\nA:Probe\n  savevar01 7\xA7" "0,2\xA7-2e15\nEND\nEND_SHIPS\n",
+         ":3: expected SAVEVARnn items with values of at most 1e15 either way, got \"savevar01 7\xA7" "0,2\xA7-2e15\""},
         {"BEGIN_SHIPS\nA:Probe\n  AROT 0 0 " + std::string(70, '9') + "\nEND\nEND_SHIPS\n",
          ":3: expected AROT X Y Z (degrees) of at most 1e9 either way, got \"AROT 0 0 " + std::string(51, '9') +
              "...\""},
