@@ -150,29 +150,40 @@ TEST(LivenessWorlds, TheFullShelterFreesTheSeatItsCarrierWaitsFor) {
 
 // KOBA1 is destroyed while the carrier KOBA2 sent it is on its way; the world
 // is saved and loaded again. The wreck hands the person on through its
-// airlock: back to the docked KOBA2, and says so.
-TEST(LivenessWorlds, ACarrierToAShelterDestroyedInFlightComesBack) {
-    std::string why;
-    ASSERT_TRUE(prop::StartWorld(&why)) << why;
-    ShuttlePB *k1 = Shelter("KOBA1", 0, {Line("Pa", 30)});
-    ShuttlePB *k2 = Shelter("KOBA2", 0.001, {Line("Pb", 33), Line("Pc", 34)});
-    ASSERT_TRUE(k1 && k2);
-    ASSERT_EQ(sim::DockVessels(k2->GetHandle(), k1->GetHandle()), 0);
-    sim::PressKey(k2->GetHandle(), KEY_E);  // Pb
-    ASSERT_TRUE(sim::FindVessel("ZEmoTKOBA1"));
-    k1->DestroyVessel("Destroyed by temperature");
-    const std::string path = sim::Options().root + "/destroyed.scn";
-    ASSERT_TRUE(sim::SaveScenario(path)) << sim::LastError();
-    for (OBJHANDLE h : sim::Vessels()) sim::DeleteVessel(h);
-    ASSERT_TRUE(sim::LoadScenario(path)) << sim::LastError();
-    OBJHANDLE wreck = sim::FindVessel("KOBA1");
-    ASSERT_TRUE(wreck && sim::FindVessel("ZEmoTKOBA1"));
-    sim::Step(30);
-    EXPECT_EQ(PlaceOf("Pb"), "KOBA2");
-    EXPECT_STREQ(sim::As<ShuttlePB>(wreck)->message,
-                 "\"Pb\" could not enter the destroyed KOBA and was transfered to the docked ship");
-    EXPECT_FALSE(sim::FindVessel("ZEmoTKOBA1"));
-    ExpectSettled({"Pb", "Pc"}, 30);  // Pa died with the shelter
+// airlock, and says so: back to the docked KOBA2, or, with nobody docked,
+// outside on foot.
+TEST(LivenessWorlds, ACarrierToAShelterDestroyedInFlightGoesOn) {
+    struct Case {
+        bool undocked;
+        const char *place, *message;
+    } cases[] = {
+        {false, "KOBA2", "\"Pb\" could not enter the destroyed KOBA and was transfered to the docked ship"},
+        {true, "walker", "\"Pb\" could not enter the destroyed KOBA and left on EVA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.place);
+        std::string why;
+        ASSERT_TRUE(prop::StartWorld(&why)) << why;
+        ShuttlePB *k1 = Shelter("KOBA1", 0, {Line("Pa", 30)});
+        ShuttlePB *k2 = Shelter("KOBA2", 0.001, {Line("Pb", 33), Line("Pc", 34)});
+        ASSERT_TRUE(k1 && k2);
+        ASSERT_EQ(sim::DockVessels(k2->GetHandle(), k1->GetHandle()), 0);
+        sim::PressKey(k2->GetHandle(), KEY_E);  // Pb
+        ASSERT_TRUE(sim::FindVessel("ZEmoTKOBA1"));
+        k1->DestroyVessel("Destroyed by temperature");
+        if (c.undocked) sim::UndockVessel(k2->GetHandle());
+        const std::string path = sim::Options().root + "/destroyed.scn";
+        ASSERT_TRUE(sim::SaveScenario(path)) << sim::LastError();
+        for (OBJHANDLE h : sim::Vessels()) sim::DeleteVessel(h);
+        ASSERT_TRUE(sim::LoadScenario(path)) << sim::LastError();
+        OBJHANDLE wreck = sim::FindVessel("KOBA1");
+        ASSERT_TRUE(wreck && sim::FindVessel("ZEmoTKOBA1"));
+        sim::Step(30);
+        EXPECT_EQ(PlaceOf("Pb"), c.place);
+        EXPECT_STREQ(sim::As<ShuttlePB>(wreck)->message, c.message);
+        EXPECT_FALSE(sim::FindVessel("ZEmoTKOBA1"));
+        ExpectSettled({"Pb", "Pc"}, 30);  // Pa died with the shelter
+    }
 }
 
 // A carrier saved in flight to the sleeping KOBA1 comes back without its
