@@ -62,5 +62,8 @@ function(koba_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "KOBA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    # A case that hangs (a server that never stops, a peer that never
+    # answers) fails after 5 minutes instead of holding the whole run; the
+    # slowest case takes a few seconds on two cores.
+    PROPERTIES ENVIRONMENT "KOBA_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 300)
 endfunction()
