@@ -32,6 +32,7 @@ SHELTER_PICTURES = [
     ("shelter-half", ["0.5"], "Half unfolded"),
     ("shelter-unfolded", ["1"], "Unfolded"),
     ("shelter-burnt", ["1", "wreck"], "Burnt"),
+    ("shelter-front", ["1", "front"], "The front: the docking port round the door, the camera, lights 1 and 2"),
 ]
 
 

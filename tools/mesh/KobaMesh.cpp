@@ -5,10 +5,11 @@
 //                                 stand-in root with the shelter's module
 //                                 and the crew add-on)
 //   koba-mesh names ROOT          the meshes the shelter loads, one a line
-//   koba-mesh render ROOT MESHDIR STATE OUT.png [covers|wreck]
+//   koba-mesh render ROOT MESHDIR STATE OUT.png [covers|wreck|front]
 //                                 a picture of the shelter's mesh in MESHDIR
 //                                 at the inflation's STATE (0 folded, 1
-//                                 unfolded), with its covers, or the wreck
+//                                 unfolded), with its covers, the wreck, or
+//                                 its front wall close up
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +29,7 @@ int Usage() {
     fprintf(stderr,
             "usage: koba-mesh build ROOT OUTDIR\n"
             "       koba-mesh names ROOT\n"
-            "       koba-mesh render ROOT MESHDIR STATE OUT.png [covers|wreck]\n");
+            "       koba-mesh render ROOT MESHDIR STATE OUT.png [covers|wreck|front]\n");
     return 2;
 }
 
@@ -86,7 +87,7 @@ int Render(const fs::path &meshDir, const std::string &stateText, const fs::path
            const mesh::ShelterFacts &facts) {
     char *end = nullptr;
     double state = strtod(stateText.c_str(), &end);
-    if (!end || *end || !(state >= 0 && state <= 1) || (extra != "" && extra != "covers" && extra != "wreck"))
+    if (!end || *end || !(state >= 0 && state <= 1) || (extra != "" && extra != "covers" && extra != "wreck" && extra != "front"))
         return Usage();
     mesh::Mesh shelter, left, right;
     if (!LoadMesh(meshDir / mesh::MeshFile(extra == "wreck" ? facts.burntMesh : facts.shelterMesh), &shelter))
@@ -101,7 +102,14 @@ int Render(const fs::path &meshDir, const std::string &stateText, const fs::path
         shown.push_back(&left);
         shown.push_back(&right);
     }
-    if (!mesh::RenderPng(shown, mesh::View(), out.string())) {
+    mesh::View view;
+    if (extra == "front") {
+        // Before the front wall, a little to the right and above the port.
+        view.eye = facts.dockPos + mesh::Vec3{1.3, 1.0, 3.3};
+        view.target = facts.dockPos;
+        view.fov = 0.75;
+    }
+    if (!mesh::RenderPng(shown, view, out.string())) {
         fprintf(stderr, "koba-mesh: cannot write %s\n", out.string().c_str());
         return 1;
     }

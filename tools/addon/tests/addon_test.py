@@ -153,7 +153,7 @@ class Addon(unittest.TestCase):
         with open(os.path.join(self.unpacked, self.files["doc/koba/koba.html"]), encoding="utf-8") as f:
             page = f.read()
         self.assertNotRegex(page, r"""(src|href)=["'](?!data:|#)""")
-        self.assertGreaterEqual(page.count('src="data:image/png;base64,'), 5)
+        self.assertGreaterEqual(page.count('src="data:image/png;base64,'), 6)
         self.assertGreaterEqual(page.count('src="data:image/svg+xml;base64,'), 6)
 
 
