@@ -1,6 +1,6 @@
 // Action areas in the crew add-on's shared block: places on this vessel where
 // a walker outside can trigger an action.
-#include <cstring>
+#include <string.h>
 
 #include "crew/CrewInternal.h"
 #include "crew/CrewText.h"

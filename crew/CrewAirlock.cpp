@@ -1,7 +1,7 @@
 // The airlock engine's records and the "ZEmo" point they publish.
 #include "crew/CrewAirlock.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "crew/CrewManager.h"
 #include "crew/CrewText.h"

@@ -1,9 +1,9 @@
 // Crew leaving the vessel: on foot (EVA) or into the vessel docked at the
 // airlock (transfer). Both create a vessel of the add-on's crew class and hand
 // the member's data over in a transfer file.
-#include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
 
 #include "crew/CarrierTable.h"
 #include "crew/CrewEva.h"

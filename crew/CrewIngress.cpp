@@ -1,7 +1,7 @@
 // Crew coming aboard: walkers that step into the airlock box, and carriers
 // that a docked vessel sends with a transfer file.
-#include <cstdio>
-#include <cstring>
+#include <stdio.h>
+#include <string.h>
 
 #include "crew/CarrierTable.h"
 #include "crew/CrewInternal.h"

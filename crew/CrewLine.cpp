@@ -1,6 +1,6 @@
 #include "crew/CrewLine.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "crew/CrewText.h"
 #include "host/Host.h"

@@ -1,6 +1,6 @@
 // The roster in the scenario: one ZEMOCREW line per member,
 // "code-name-age-pulse-weight" with every blank written as '_'.
-#include <cstring>
+#include <string.h>
 
 #include "crew/CrewInternal.h"
 #include "crew/CrewLine.h"

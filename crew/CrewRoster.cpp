@@ -1,6 +1,6 @@
 // The roster: who is aboard, their weight in the vessel's empty mass, and the
 // free seats published after every change.
-#include <cstring>
+#include <string.h>
 
 #include "crew/CrewInternal.h"
 #include "crew/CrewText.h"

@@ -1,7 +1,7 @@
 // Bringing a vessel's crew system into service, and the version notice.
-#include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
 
 #include "crew/CrewAirlock.h"
 #include "crew/CrewManager.h"

@@ -2,15 +2,15 @@
 // bounded text helpers (state/BoundedText.h).
 #pragma once
 
-#include <cmath>
-#include <climits>
+#include <math.h>
+#include <limits.h>
 
 #include "state/BoundedText.h"
 
 // Truncation toward zero of a value another vessel published; values beyond
 // the int range are held at its ends and a NaN counts as 0.
 inline int TruncToInt(double v) {
-    if (std::isnan(v)) return 0;
+    if (isnan(v)) return 0;
     if (v >= 2147483647.0) return INT_MAX;
     if (v <= -2147483648.0) return INT_MIN;
     return (int)v;

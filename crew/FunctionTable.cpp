@@ -2,9 +2,9 @@
 // file of the crew add-on, then the built-in rows while there is room.
 #include "crew/FunctionTable.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "crew/CrewManager.h"
 #include "crew/CrewText.h"

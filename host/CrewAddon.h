@@ -5,8 +5,8 @@
 // compilers, read and write the same bytes.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 #include "HostTypes.h"
 

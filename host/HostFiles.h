@@ -5,7 +5,7 @@
 // regard to case, as Windows does, and then calls the C library.
 #pragma once
 
-#include <cstdio>
+#include <stdio.h>
 
 #include "HostTypes.h"
 

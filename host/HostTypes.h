@@ -2,8 +2,8 @@
 // Declarations only: the simulator (or the stand-in in sim/) implements them.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 #include "WinSubset.h"
 

@@ -18,7 +18,7 @@
 
 #else
 
-#include <cstdint>
+#include <stdint.h>
 #include <strings.h>
 
 #define KOBA_STRICMP strcasecmp

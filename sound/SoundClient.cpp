@@ -1,6 +1,6 @@
 #include "sound/SoundClient.h"
 
-#include <cstdio>
+#include <stdio.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "state/BeaconManager.h"
 
-#include <cstring>
+#include <string.h>
 
 namespace {
 

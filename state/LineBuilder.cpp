@@ -48,7 +48,10 @@ LineBuilder &LineBuilder::Fixed2(double value) {
         if (rest > half || (rest == half && (hundredths & 1))) ++hundredths;
     }
     // Beyond 60 the value is below 2^-7 and m x 100 / 2^shift below half a hundredth.
-    Int((int)(hundredths / 100));
-    const char cents[3] = {'.', (char)('0' + hundredths / 10 % 10), (char)('0' + hundredths % 10)};
+    // At most 1e8: divided in 32 bits, which needs no 64-bit division
+    // helper of a C runtime (msvcrt.dll has none).
+    const unsigned h = (unsigned)hundredths;
+    Int((int)(h / 100));
+    const char cents[3] = {'.', (char)('0' + h / 10 % 10), (char)('0' + h % 10)};
     return Text(cents, 3);
 }

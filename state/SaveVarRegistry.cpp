@@ -1,9 +1,9 @@
 #include "state/SaveVarRegistry.h"
 
-#include <climits>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
+#include <limits.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "state/BoundedText.h"
 #include "state/LineBuilder.h"
@@ -92,7 +92,7 @@ bool ShortDecimal(const char *text, double *out) {
 void ReadDouble(const char *text, double *out) {
     if (ShortDecimal(text, out)) return;
     double v = strtod(text, 0);
-    if (std::isfinite(v)) *out = v;
+    if (isfinite(v)) *out = v;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The cryogenic program, the destruction of the shelter and the wake-up on
 // docking.
-#include <cstdio>
+#include <stdio.h>
 
 #include "sound/SoundClient.h"
 #include "vessel/ShuttlePB.h"

@@ -1,8 +1,8 @@
 // The inflation animation, the ejection of the two cargo covers, and the
 // shelter shown up (its lights on, the door open).
-#include <cstdio>
-#include <cstring>
-#include <new>
+#include <stdio.h>
+#include <string.h>
+#include "host/CxxRuntime.h"
 
 #include "vessel/ShuttlePB.h"
 

@@ -1,7 +1,7 @@
 #include "vessel/KeptCrewLines.h"
 
-#include <cstdio>
-#include <cstring>
+#include <stdio.h>
+#include <string.h>
 
 #include "crew/CrewLine.h"
 

@@ -1,5 +1,5 @@
 // The module's three exported entry points.
-#include <new>
+#include "host/CxxRuntime.h"
 
 #include "vessel/ShuttlePB.h"
 

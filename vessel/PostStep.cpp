@@ -1,6 +1,6 @@
 // The shelter's simulation step: covers, inflation, life support, hazards,
 // arriving crew and the crew system's periodic work.
-#include <cstdio>
+#include <stdio.h>
 
 #include "state/BoundedText.h"
 #include "vessel/ShuttlePB.h"

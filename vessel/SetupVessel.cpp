@@ -1,5 +1,5 @@
 // The start state of a new shelter.
-#include <cstring>
+#include <string.h>
 
 #include "crew/FunctionTable.h"
 #include "vessel/ShuttlePB.h"

@@ -1,5 +1,5 @@
 // The shelter's construction.
-#include <cstring>
+#include <string.h>
 
 #include "vessel/ShuttlePB.h"
 
