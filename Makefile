@@ -2,9 +2,10 @@
 BUILD      ?= build
 TEST_BUILD ?= build-test
 WIN_BUILD  ?= build-win
+ORBITER_BUILD ?= build-orbiter
 JOBS       ?= $(shell nproc)
 
-.PHONY: demo test build build-test clean windows fuzz bench package addon
+.PHONY: demo test build build-test clean windows orbiter fuzz bench package addon
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBA_TESTS=OFF
@@ -25,13 +26,18 @@ test: build-test
 windows:
 	WIN_BUILD=$(WIN_BUILD) tools/windows-leg.sh build
 
+# For the real simulator: Modules/TarnKoba.dll in the Microsoft C++ ABI
+# (clang-cl, lld-link) and the orbiter.exe bridge, in $(ORBITER_BUILD).
+orbiter:
+	cmake -S . -B $(ORBITER_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/clang-cl-i686-msvc.cmake
+	cmake --build $(ORBITER_BUILD) -j $(JOBS)
+
 # Zips of koba-sim, its libraries and a root, for Linux and for Windows, in out/package/.
 package: build windows
 	tools/package.sh $(BUILD) $(WIN_BUILD)
 
 # The add-on a player unzips into the simulator's folder, out/addon/KOBA-<version>.zip,
 # with the module built for the simulator in $(ORBITER_BUILD).
-ORBITER_BUILD ?= build-orbiter
 addon: build
 	tools/addon/make-addon.sh $(BUILD) $(ORBITER_BUILD)/Modules/TarnKoba.dll out/addon
 

@@ -49,6 +49,8 @@ const ClassInfo *Registered(const std::string &key) {
     return nullptr;
 }
 
+ModuleEntryAdapter entryAdapter = nullptr;
+
 // The entry points of a module by its name: registered in the process, a
 // native test double, or Modules/NAME.dll from the root.
 bool ModuleEntryPoints(const std::string &module, ClassInfo *out, std::string *err) {
@@ -67,6 +69,7 @@ bool ModuleEntryPoints(const std::string &module, ClassInfo *out, std::string *e
     }
     out->init = reinterpret_cast<VesselInitFunc>(ModuleSymbol(e, "ovcInit"));
     out->exit = reinterpret_cast<VesselExitFunc>(ModuleSymbol(e, "ovcExit"));
+    if (out->init && entryAdapter && !e->native) entryAdapter(e->library, &out->init, &out->exit);
     if (!out->init) {
         *err = "module " + module + " has no ovcInit";
         return false;
@@ -75,6 +78,8 @@ bool ModuleEntryPoints(const std::string &module, ClassInfo *out, std::string *e
 }
 
 }  // namespace
+
+void SetModuleEntryAdapter(ModuleEntryAdapter adapter) { entryAdapter = adapter; }
 
 void RegisterNativeModule(const std::string &fileName, const std::vector<std::pair<std::string, void *>> &symbols) {
     std::string name = FileNamePart(fileName);

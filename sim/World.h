@@ -37,6 +37,12 @@ const std::string &LastError();
 // A vessel module in the process: a class whose class file says
 // "Module = NAME" (or a class registered with RegisterClass) uses these.
 void RegisterModule(const std::string &moduleName, VesselInitFunc init, VesselExitFunc exit);
+// Entry points of module libraries in another ABI: the adapter is shown the
+// ovcInit and ovcExit of every library a class loads and may put its own in
+// their place (the orbiter.exe bridge, sim/orbiter/, does so for the modules
+// that import from orbiter.exe). Null: the library's own are used.
+typedef void (*ModuleEntryAdapter)(void *library, VesselInitFunc *init, VesselExitFunc *exit);
+void SetModuleEntryAdapter(ModuleEntryAdapter adapter);
 // A class without a class file, run by a registered or loadable module.
 void RegisterClass(const std::string &className, const std::string &moduleName);
 // A passive class without a class file.
