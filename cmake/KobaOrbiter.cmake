@@ -3,6 +3,8 @@
 # of everything else: the module's five folders as Modules/TarnKoba.dll in
 # the Microsoft C++ ABI, and the orbiter.exe bridge (sim/orbiter/) whose
 # import library stands for the simulator's.
+# tools/sdk-check.py compiles the module again from these commands.
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 include_directories(${CMAKE_SOURCE_DIR})
 include(cmake/KobaFolder.cmake)
 add_library(koba_module OBJECT)
@@ -29,3 +31,10 @@ target_link_options(TarnKoba PRIVATE /noentry)
 set_target_properties(TarnKoba PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/Modules
   ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+# The header the toolchain forces into every file is no include that CMake's
+# dependency scan sees: a change to it rebuilds the module (sim/orbiter does
+# the same for its files).
+get_target_property(KOBA_MODULE_SOURCES koba_module SOURCES)
+set_source_files_properties(${KOBA_MODULE_SOURCES} TARGET_DIRECTORY koba_module
+  PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/host/CRuntime.h)

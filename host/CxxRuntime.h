@@ -21,10 +21,6 @@ struct nothrow_t {
 inline constexpr nothrow_t nothrow{};
 }  // namespace std
 
-// The compiler marks code that uses floating point with a reference to this;
-// the C runtime's static start-up code, which this build has not, defines it.
-extern "C" __declspec(selectany) int _fltused = 0;
-
 inline void *operator new(size_t, void *where) noexcept { return where; }
 inline void operator delete(void *, void *) noexcept {}
 
