@@ -20,7 +20,7 @@ build-test:
 
 test: build-test
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
-	WIN_BUILD=$(WIN_BUILD) LINUX_BUILD=$(TEST_BUILD) tools/windows-leg.sh test
+	WIN_BUILD=$(WIN_BUILD) LINUX_BUILD=$(TEST_BUILD) ORBITER_BUILD=$(ORBITER_BUILD) tools/windows-leg.sh test
 
 # The 32-bit Windows cross-build (MinGW): DLLs and koba-sim.exe in $(WIN_BUILD).
 windows:

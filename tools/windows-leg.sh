@@ -10,10 +10,14 @@
 #                                koba-sim and compare transcripts, saved scenarios,
 #                                telemetry, HUD pictures and the files written into the
 #                                root byte for byte; and check that refused runs (bad
-#                                scenario, timeline or option) end the same way
+#                                scenario, timeline or option) end the same way. Every
+#                                case is played a third time through orbiter.exe with the
+#                                module built for the real simulator (make orbiter,
+#                                Microsoft C++ ABI; sim/orbiter/) and compared the same way
 #
 # Environment: WIN_BUILD (default build-win), LINUX_BUILD (default
 # build-windows-linuxref; configured and built when it has no koba-sim),
+# ORBITER_BUILD (default build-orbiter: the build of make orbiter),
 # JOBS (default 6), CI (true: the cross-compiler and Wine are required).
 # In the test mode, without the cross-compiler or Wine the leg is skipped with
 # one line, except under CI.
@@ -23,6 +27,7 @@ cd "$(dirname "$0")/.."
 SRC=$(pwd)
 MODE=${1:-test}
 WIN_BUILD=${WIN_BUILD:-build-win}
+ORBITER_BUILD=${ORBITER_BUILD:-build-orbiter}
 LINUX_BUILD=${LINUX_BUILD:-build-windows-linuxref}
 JOBS=${JOBS:-6}
 TRIPLE=i686-w64-mingw32
@@ -46,6 +51,9 @@ command -v "$TRIPLE-objdump" >/dev/null 2>&1 || missing+=("$TRIPLE-objdump")
 if [ "$MODE" = test ]; then
     command -v wine >/dev/null 2>&1 || missing+=(wine)
     command -v wineboot >/dev/null 2>&1 || missing+=(wineboot)
+    for t in clang-cl-14 lld-link llvm-dlltool-14; do
+        command -v "$t" >/dev/null 2>&1 || missing+=("$t")
+    done
 fi
 if [ ${#missing[@]} -gt 0 ]; then
     if [ "$MODE" = test ] && [ "${CI:-}" != true ]; then
@@ -57,6 +65,7 @@ fi
 
 case "$WIN_BUILD" in /*) ;; *) WIN_BUILD=$SRC/$WIN_BUILD ;; esac
 case "$LINUX_BUILD" in /*) ;; *) LINUX_BUILD=$SRC/$LINUX_BUILD ;; esac
+case "$ORBITER_BUILD" in /*) ;; *) ORBITER_BUILD=$SRC/$ORBITER_BUILD ;; esac
 
 # ---- the cross-build ---------------------------------------------------------------
 say "building $WIN_BUILD"
@@ -121,6 +130,17 @@ cmake --build "$LINUX_BUILD" -j "$JOBS" >"$LINUX_BUILD.build.log" 2>&1 ||
     fail "Linux build (log: $LINUX_BUILD.build.log)"
 [ -x "$LINUX_BUILD/bin/koba-sim" ] || fail "the Linux build has no bin/koba-sim"
 
+# ---- the module for the real simulator, and orbiter.exe ------------------------------
+cmake -S "$SRC" -B "$ORBITER_BUILD" -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/clang-cl-i686-msvc.cmake" \
+    >"$ORBITER_BUILD.configure.log" 2>&1 &&
+    cmake --build "$ORBITER_BUILD" -j "$JOBS" >"$ORBITER_BUILD.build.log" 2>&1 ||
+    { grep -E 'error|undefined' "$ORBITER_BUILD.build.log" | head -n 30 >&2; fail "make orbiter (log: $ORBITER_BUILD.build.log)"; }
+ORBITER_EXE=$ORBITER_BUILD/bin/orbiter.exe
+ORBITER_MODULE=$ORBITER_BUILD/Modules/TarnKoba.dll
+[ -f "$ORBITER_EXE" ] && [ -f "$ORBITER_MODULE" ] && [ -f "$ORBITER_BUILD/bin/crt-test.exe" ] &&
+    [ -f "$BIN/kobasim-orbiter.dll" ] ||
+    fail "not built: orbiter.exe, the module of make orbiter or kobasim-orbiter.dll"
+
 # ---- Wine ----------------------------------------------------------------------------
 # A private prefix under the build folder, made once: a 32-bit one, without
 # the browser and .NET add-ons, which would only slow the first start.
@@ -146,6 +166,11 @@ ctest --test-dir "$WIN_TESTS" -j "$JOBS" --output-on-failure >"$WIN_TESTS.ctest.
     { tail -n 40 "$WIN_TESTS.ctest.log" >&2; fail "the tests of sim/win (log: $WIN_TESTS.ctest.log)"; }
 say "$(grep -E 'tests passed' "$WIN_TESTS.ctest.log" | head -n 1) (sim/win under Wine)"
 
+# ---- the C runtime of the module for the real simulator, under Wine -------------------
+wine "$ORBITER_BUILD/bin/crt-test.exe" >"$ORBITER_BUILD.crt-test.log" 2>&1 ||
+    { cat "$ORBITER_BUILD.crt-test.log" >&2; fail "crt-test.exe: host/CRuntime.h's snprintf (log: $ORBITER_BUILD.crt-test.log)"; }
+say "$(tail -n 1 "$ORBITER_BUILD.crt-test.log") (host/CRuntime.h's snprintf over msvcrt.dll, under Wine)"
+
 # ---- the scenarios -------------------------------------------------------------------
 WORK=$WIN_BUILD/leg
 rm -rf "$WORK"
@@ -160,28 +185,34 @@ play() {
     mapfile -t a <"$d/args"
     if [ "$os" = linux ]; then
         (cd "$d" && "$LINUX_BUILD/bin/koba-sim" "${a[@]}" >transcript.txt 2>stderr.txt) || rc=$?
-    else
+    elif [ "$os" = windows ]; then
         # Wine reads the arguments in the locale's charset: UTF-8, as they are.
         (cd "$d" && LC_ALL=C.UTF-8 wine "$BIN/koba-sim.exe" "${a[@]}" >transcript.txt 2>stderr.txt) || rc=$?
+    else
+        # orbiter.exe finds the stand-in's half, kobasim-orbiter.dll, on the path.
+        (cd "$d" && LC_ALL=C.UTF-8 WINEPATH="$BIN" wine "$ORBITER_EXE" "${a[@]}" >transcript.txt 2>stderr.txt) ||
+            rc=$?
     fi
     echo "$rc" >"$d/rc"
 }
 
-# Prepares a case: folder $WORK/TAG/{linux,windows}, each with a fresh copy of
+# Prepares a case: folder $WORK/TAG/{linux,windows,orbiter}, each with a fresh copy of
 # the root variant as "root" (and "root.before" to see what the run changed),
-# the files given, and the arguments. Both runs see the same relative
+# the files given, and the arguments. All three runs see the same relative
 # arguments from folders of the same layout, so that any path that shows in a
 # transcript or a saved file reads the same.
 cases=()
 prepare() {
     local tag=$1 variant=$2 files=$3
     shift 3
-    for os in linux windows; do
+    for os in linux windows orbiter; do
         local d=$WORK/$tag/$os src
         mkdir -p "$d"
         if [ $os = linux ]; then src=$LINUX_BUILD/$variant; else src=$WIN_BUILD/$variant; fi
         [ -d "$src" ] || fail "$tag: no $src"
         cp -r "$src" "$d/root"
+        # The Windows root with the module for the real simulator.
+        [ $os = orbiter ] && cp "$ORBITER_MODULE" "$d/root/Modules/TarnKoba.dll"
         cp -r "$src" "$d/root.before"
         local f
         for f in $files; do cp "${f%%=*}" "$d/${f#*=}"; done
@@ -247,12 +278,14 @@ prepare refuse-bad-number root "" run "Shelter on the Moon" --root root --dt fas
 running=0
 for tag in "${cases[@]}"; do
     play "$WORK/$tag/linux" linux
-    play "$WORK/$tag/windows" windows &
-    running=$((running + 1))
-    if [ $running -ge "$JOBS" ]; then
-        wait -n || true
-        running=$((running - 1))
-    fi
+    for os in windows orbiter; do
+        play "$WORK/$tag/$os" $os &
+        running=$((running + 1))
+        if [ $running -ge "$JOBS" ]; then
+            wait -n || true
+            running=$((running - 1))
+        fi
+    done
 done
 wait
 
@@ -266,11 +299,13 @@ changed() {
             -e 's#^Only in root\(/*\)\(.*\): \(.*\)$#\2\1\3#p' | LC_ALL=C sort)
 }
 
-failed=0
-for tag in "${cases[@]}"; do
-    L=$WORK/$tag/linux
-    Wd=$WORK/$tag/windows
-    problems=()
+# Compares the Linux run of a case with one of the Windows runs (windows:
+# koba-sim.exe; orbiter: orbiter.exe with the module for the real simulator).
+compare() {
+    local tag=$1 os=$2
+    local L=$WORK/$tag/linux Wd=$WORK/$tag/$os how
+    if [ $os = windows ]; then how="Linux and Windows"; else how="Linux and through orbiter.exe"; fi
+    local problems=() lrc wrc lchanged wchanged rel svg f
     lrc=$(cat "$L/rc")
     wrc=$(cat "$Wd/rc")
     [ "$lrc" = "$wrc" ] || problems+=("exit status $lrc on Linux, $wrc under Wine")
@@ -315,14 +350,22 @@ for tag in "${cases[@]}"; do
         fi
     done <<<"$lchanged"
     if [ ${#problems[@]} -eq 0 ]; then
-        say "same on Linux and Windows: $tag"
+        say "same on $how: $tag"
     else
-        failed=$((failed + 1))
-        say "DIFFERENT: $tag: ${problems[*]}"
+        say "DIFFERENT on $how: $tag: ${problems[*]}"
         diff -u "$L/transcript.txt" "$Wd/transcript.txt" | head -n 20 >&2 || true
         diff -u "$L/stderr.txt" "$Wd/stderr.txt" | head -n 8 >&2 || true
     fi
-done
+    [ ${#problems[@]} -eq 0 ]
+}
 
-[ $failed -eq 0 ] || fail "$failed of ${#cases[@]} runs differ (kept in $WORK)"
+failed=0
+ofailed=0
+for tag in "${cases[@]}"; do
+    compare "$tag" windows || failed=$((failed + 1))
+    compare "$tag" orbiter || ofailed=$((ofailed + 1))
+done
+[ $failed -eq 0 ] && [ $ofailed -eq 0 ] ||
+    fail "$failed of ${#cases[@]} runs of koba-sim.exe and $ofailed of orbiter.exe differ (kept in $WORK)"
 say "passed: $nscenarios scenarios and $((${#cases[@]} - nscenarios)) refusals are the same under Wine as on Linux"
+say "passed: the same $nscenarios scenarios and $((${#cases[@]} - nscenarios)) refusals through orbiter.exe with the Microsoft-ABI module (${ORBITER_MODULE#"$SRC"/}) as on Linux"
