@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "HostTypes.h"
+#include "host/HostTypes.h"
 
 // Files and names of the add-on (Windows-style, relative to the simulator root).
 #define ZEMO_MODULE_FILE "modules\\ZEmo.dll"          // its presence means the add-on is installed

@@ -1,8 +1,8 @@
 // Everything a vessel module sees of its host.
 #pragma once
 
-#include "HostTypes.h"
-#include "HostFunctions.h"
-#include "HostFiles.h"
-#include "Vessel.h"
-#include "WinSubset.h"
+#include "host/HostTypes.h"
+#include "host/HostFunctions.h"
+#include "host/HostFiles.h"
+#include "host/Vessel.h"
+#include "host/WinSubset.h"

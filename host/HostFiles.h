@@ -7,7 +7,7 @@
 
 #include <stdio.h>
 
-#include "HostTypes.h"
+#include "host/HostTypes.h"
 
 #if defined(_WIN32)
 

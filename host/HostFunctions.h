@@ -2,7 +2,7 @@
 // Declarations only; the host implements them.
 #pragma once
 
-#include "HostTypes.h"
+#include "host/HostTypes.h"
 
 class VESSEL;
 

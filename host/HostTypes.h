@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "WinSubset.h"
+#include "host/WinSubset.h"
 
 // Export and import decoration of the simulator's functions. The stand-in
 // defines KOBA_BUILDING_HOST while it is compiled.

@@ -3,7 +3,7 @@
 // module). Declarations only; the host implements VESSEL's operations.
 #pragma once
 
-#include "HostTypes.h"
+#include "host/HostTypes.h"
 
 struct HostVesselData;  // the host's record of the vessel; opaque here
 
