@@ -1,6 +1,6 @@
 #include "crew/CarrierTable.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "crew/CrewText.h"
 
