@@ -37,8 +37,8 @@ package: build windows
 	tools/package.sh $(BUILD) $(WIN_BUILD)
 
 # The add-on a player unzips into the simulator's folder, out/addon/KOBA-<version>.zip,
-# with the module built for the simulator in $(ORBITER_BUILD).
-addon: build
+# with the module built for the simulator by make orbiter.
+addon: build orbiter
 	tools/addon/make-addon.sh $(BUILD) $(ORBITER_BUILD)/Modules/TarnKoba.dll out/addon
 
 # Every fuzz target for FUZZ_SECONDS each (clang, libFuzzer); the corpora are
