@@ -24,7 +24,7 @@ const double O2_START = 80.0;  // percent
 // A crew vessel as the scan meets it: every one has its own child-side point;
 // a walker on its way in ("ZEmo_W...") also shows the "Z-Em" point with its
 // age, pulse and weight. It never moves: it stands where it was created.
-class BenchCrew : public VESSEL2 {
+class BenchCrew final : public VESSEL2 {
 public:
     BenchCrew(OBJHANDLE h, int fmodel) : VESSEL2(h, fmodel) {}
     void clbkSetClassCaps(FILEHANDLE) override {

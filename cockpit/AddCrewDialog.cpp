@@ -20,7 +20,8 @@ bool IsBlank(char c) {
 }
 
 void OpenBox(AddCrewInput *input, const char *title) {
-    oapiOpenInputBox(title, AddCrewInputClbk, 0, kAddCrewBoxWidth, input);
+    // The host takes the title as char * and does not write to it.
+    oapiOpenInputBox(const_cast<char *>(title), AddCrewInputClbk, 0, kAddCrewBoxWidth, input);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ OBJHANDLE carrierBeingReplaced = 0;
 namespace {
 
 // The carrier of r is still the vessel of its name.
-bool StillThere(const CarrierRecord &r) { return r.carrier && oapiGetObjectByName(r.carrierName) == r.carrier; }
+bool StillThere(const CarrierRecord &r) { return r.carrier && oapiGetObjectByName(const_cast<char *>(r.carrierName)) == r.carrier; }
 
 bool BodyIs(VESSEL *v, ATTACHMENTHANDLE point, const TransferRecord &rec) {
     if (!v || !point) return true;  // nothing to tell them apart by
@@ -29,7 +29,7 @@ CarrierRecord *FreeCarrierRecord() {
         CarrierRecord &r = carrierTable[i];
         // A carrier taken in elsewhere, or removed, leaves its record free
         // (one of its name still there may yet take it over).
-        if (r.carrier && !StillThere(r) && !oapiGetObjectByName(r.carrierName)) r.carrier = 0;
+        if (r.carrier && !StillThere(r) && !oapiGetObjectByName(const_cast<char *>(r.carrierName))) r.carrier = 0;
         if (!r.carrier && !slot) slot = &r;
     }
     return slot;
@@ -53,7 +53,7 @@ CarrierRecord *FindCarrier(OBJHANDLE h, VESSEL *v, const char *name, ATTACHMENTH
         CarrierRecord &r = carrierTable[i];
         if (!r.carrier || strncmp(r.carrierName, name, sizeof(r.carrierName)) != 0) continue;
         if (r.carrier == h) return &r;
-        if (!adopted && oapiGetObjectByName(r.carrierName) == h && BodyIs(v, bodyPoint, r.person)) adopted = &r;
+        if (!adopted && oapiGetObjectByName(const_cast<char *>(r.carrierName)) == h && BodyIs(v, bodyPoint, r.person)) adopted = &r;
     }
     if (adopted) adopted->carrier = h;
     return adopted;
@@ -68,7 +68,7 @@ bool IsTableRecord(const TransferRecord &rec) {
         const CarrierRecord &r = carrierTable[i];
         // A record whose carrier has gone counts while a carrier of its name
         // is there to take it over.
-        const bool live = StillThere(r) || (r.carrier && oapiGetObjectByName(r.carrierName));
+        const bool live = StillThere(r) || (r.carrier && oapiGetObjectByName(const_cast<char *>(r.carrierName)));
         if (live && memcmp(&r.person, &rec, sizeof(rec)) == 0) return true;
     }
     return false;

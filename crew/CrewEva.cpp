@@ -217,7 +217,7 @@ int CrewAirlock::CreateCrewVessel(const char *fullName, int age, int recordValue
                               extraVelocity, &status, vesselName, (int)sizeof(vesselName));
     if (prepared != PREPARED) return prepared;
 
-    OBJHANDLE created = oapiCreateVessel(vesselName, ZEMO_CLASS_NAME, &status);
+    OBJHANDLE created = oapiCreateVessel(vesselName, ZEMO_CLASS_NAME, status);
     if (!created) {
         // Nobody left: the member stays aboard, and no carrier file waits
         // for a carrier that does not exist.

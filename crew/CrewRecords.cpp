@@ -35,7 +35,7 @@ int CrewManager::SaveCrew(FILEHANDLE scn) {
         const CrewMember &m = members[i];
         char value[300];
         FormatCrewValue(m.functionCode, m.name, m.age, m.pulse, (int)m.weight, value, sizeof(value));
-        oapiWriteScenario_string(scn, CREW_LINE_KEY, value);
+        oapiWriteScenario_string(scn, const_cast<char *>(CREW_LINE_KEY), value);
     }
     return 1;
 }

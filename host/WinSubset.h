@@ -33,9 +33,9 @@ typedef int BOOL;
 typedef unsigned int UINT;
 typedef uint32_t COLORREF;
 typedef void *HANDLE;
-typedef struct HostModule_ *HMODULE;
-typedef HMODULE HINSTANCE;
-typedef struct HostDC_ *HDC;
+typedef struct HINSTANCE__ *HINSTANCE;
+typedef HINSTANCE HMODULE;
+typedef struct HDC__ *HDC;
 typedef void (*FARPROC)(void);
 
 #ifndef TRUE

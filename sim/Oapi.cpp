@@ -24,9 +24,7 @@ std::string MeshName(MESHHANDLE mesh) {
 
 }  // namespace sim
 
-extern "C" {
-
-OAPIFUNC int Date2Int(const char *date) {
+OAPIFUNC int Date2Int(char *date) {
     static const char *const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     if (!date) return 0;
@@ -50,7 +48,8 @@ OAPIFUNC int Date2Int(const char *date) {
     return year * 10000 + month * 100 + day;
 }
 
-OAPIFUNC MESHHANDLE oapiLoadMeshGlobal(const char *fname) {
+KOBA_CONST_RETURNS_BEGIN
+OAPIFUNC const MESHHANDLE oapiLoadMeshGlobal(const char *fname) {
     if (!fname || !*fname) return nullptr;
     std::vector<std::string> &names = sim::MeshNames();
     for (size_t i = 0; i < names.size(); ++i)
@@ -58,6 +57,7 @@ OAPIFUNC MESHHANDLE oapiLoadMeshGlobal(const char *fname) {
     names.push_back(fname);
     return (MESHHANDLE)(uintptr_t)names.size();
 }
+KOBA_CONST_RETURNS_END
 
 namespace {
 
@@ -70,16 +70,9 @@ OBJHANDLE Created(HostVesselData *v, const char *name, const char *classname) {
 
 }  // namespace
 
-OAPIFUNC OBJHANDLE oapiCreateVessel(const char *name, const char *classname, const VESSELSTATUS *status) {
+OAPIFUNC OBJHANDLE oapiCreateVessel(const char *name, const char *classname, const VESSELSTATUS &status) {
     if (!name || !classname) return nullptr;
-    VESSELSTATUS2 vs;
-    if (status) {
-        vs = Status1To2(*status);
-    } else {
-        memset(&vs, 0, sizeof vs);
-        vs.version = 2;
-        vs.status = 1;
-    }
+    VESSELSTATUS2 vs = Status1To2(status);
     return Created(CreateVesselRecord(name, classname, &vs, nullptr, true, false), name, classname);
 }
 
@@ -100,7 +93,7 @@ OAPIFUNC bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTa
     return DeleteVesselRecord(RecordOf(hVessel), HandleToU32(hAlternativeCameraTarget));
 }
 
-OAPIFUNC OBJHANDLE oapiGetObjectByName(const char *name) {
+OAPIFUNC OBJHANDLE oapiGetObjectByName(char *name) {
     if (!name) return nullptr;
     if (strcmp(name, BodyName()) == 0) return BodyHandle();
     return HandleOf(RecordByName(name));
@@ -120,7 +113,7 @@ OAPIFUNC void oapiGetObjectName(OBJHANDLE hObj, char *name, int n) {
     snprintf(name, (size_t)n, "%s", src);
 }
 
-OAPIFUNC unsigned long oapiGetVesselCount(void) { return (unsigned long)W().vessels.size(); }
+OAPIFUNC DWORD oapiGetVesselCount() { return (DWORD)W().vessels.size(); }
 
 OAPIFUNC OBJHANDLE oapiGetVesselByIndex(int index) {
     // Before the world is made there is no vessel, and nothing to make it for.
@@ -135,7 +128,7 @@ OAPIFUNC VESSEL *oapiGetVesselInterface(OBJHANDLE hVessel) {
     return v ? v->iface : nullptr;
 }
 
-OAPIFUNC OBJHANDLE oapiGetFocusObject(void) { return U32ToHandle(W().focus); }
+OAPIFUNC OBJHANDLE oapiGetFocusObject() { return U32ToHandle(W().focus); }
 
 OAPIFUNC OBJHANDLE oapiSetFocusObject(OBJHANDLE hVessel) {
     OBJHANDLE previous = U32ToHandle(W().focus);
@@ -164,24 +157,22 @@ OAPIFUNC void oapiGetGlobalVel(OBJHANDLE hObj, VECTOR3 *vel) {
     *vel = v ? v->vel : _V(0, 0, 0);
 }
 
-OAPIFUNC double oapiGetSimTime(void) { return W().simt; }
-OAPIFUNC double oapiGetSimStep(void) { return W().simdt; }
-OAPIFUNC double oapiGetSysTime(void) { return W().syst; }
-OAPIFUNC double oapiGetTimeAcceleration(void) { return W().warp; }
+OAPIFUNC double oapiGetSimTime() { return W().simt; }
+OAPIFUNC double oapiGetSimStep() { return W().simdt; }
+OAPIFUNC double oapiGetSysTime() { return W().syst; }
+OAPIFUNC double oapiGetTimeAcceleration() { return W().warp; }
 OAPIFUNC void oapiSetTimeAcceleration(double warp) { SetTimeAcceleration(warp); }
 
-OAPIFUNC double oapiRand(void) { return NextRand(); }
-OAPIFUNC char *oapiDebugString(void) { return W().debug; }
+OAPIFUNC double oapiRand() { return NextRand(); }
+OAPIFUNC char *oapiDebugString() { return W().debug; }
 
-OAPIFUNC void oapiOpenInputBox(const char *title, InputBoxClbk Clbk, const char *, int, void *usrdata) {
+OAPIFUNC void oapiOpenInputBox(char *title, bool (*Clbk)(void *, char *, void *), char *, int, void *usrdata) {
     OpenInputBox(title, Clbk, usrdata);
 }
 
 OAPIFUNC void oapiSetDefNavDisplay(int mode) { W().defNavDisplay = mode; }
 OAPIFUNC void oapiSetDefRCSDisplay(int mode) { W().defRcsDisplay = mode; }
 
-OAPIFUNC void SimTranscriptLine(const char *kind, const char *text) {
+extern "C" OAPIFUNC void SimTranscriptLine(const char *kind, const char *text) {
     Transcript(kind && *kind ? kind : "-", TranscriptWords(text ? text : ""));
 }
-
-}  // extern "C"

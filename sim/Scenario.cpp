@@ -1,6 +1,7 @@
 // Scenario files: the vessel's standard lines (ParseScenarioLineEx,
 // SaveDefaultState), the line streams of oapiReadScenario_nextline and
 // oapiWriteScenario_string, and whole scenario files.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -277,9 +278,6 @@ void FillStatus2(const HostVesselData *v, VESSELSTATUS2 *vs) {
         SurfaceCoordinates(v->pos, &vs->surf_lng, &vs->surf_lat);
         vs->surf_hdg = 0;
     }
-    vs->fuel = 0;
-    if (!v->propellants.empty() && v->propellants[0].maxMass > 0)
-        vs->fuel = v->propellants[0].mass / v->propellants[0].maxMass;
 }
 
 VESSELSTATUS2 Status1To2(const VESSELSTATUS &status) {
@@ -317,9 +315,14 @@ void ApplyStatus2(HostVesselData *v, const VESSELSTATUS2 &vs) {
         SurfaceCoordinates(v->pos, &v->lng, &v->lat);
         UpdateDerived(v);
     }
-    // The stand-in's flag 1: every tank at the level given by fuel.
-    if (vs.flag & 1) {
-        for (PropellantRecord &p : v->propellants) p.mass = p.maxMass * vs.fuel;
+    if (vs.flag & VS_FUELRESET)
+        for (PropellantRecord &p : v->propellants) p.mass = 0;
+    if ((vs.flag & VS_FUELLIST) && vs.fuel) {
+        for (DWORD i = 0; i < vs.nfuel; ++i) {
+            if (vs.fuel[i].idx >= v->propellants.size()) continue;
+            PropellantRecord &p = v->propellants[vs.fuel[i].idx];
+            p.mass = p.maxMass * std::min(1.0, std::max(0.0, vs.fuel[i].level));
+        }
     }
     PlaceFollowers();
 }
@@ -401,12 +404,11 @@ StandardLine ReadVrot(WordCursor &w, HostVesselData *, VESSELSTATUS2 *vs) {
     return StandardLine::READ;
 }
 
-StandardLine ReadFuel(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *vs) {
+StandardLine ReadFuel(WordCursor &w, HostVesselData *v, VESSELSTATUS2 *) {
     double d;
     if (!NextNumber(w, &d)) return StandardLine::BAD;
     if (d < 0) d = 0;
     if (d > 1) d = 1;
-    vs->fuel = d;
     if (v)
         for (PropellantRecord &p : v->propellants) p.mass = p.maxMass * d;
     return StandardLine::READ;
@@ -590,12 +592,12 @@ StandardLine ReadStandardLine(const char *line, HostVesselData *v, VESSELSTATUS2
 
 }  // namespace sim
 
-bool VESSEL::ParseScenarioLineEx(char *line, void *status) const {
-    if (!line) return false;
+void VESSEL::ParseScenarioLineEx(char *line, void *status) const {
+    if (!line) return;
     VESSELSTATUS2 dummy;
     memset(&dummy, 0, sizeof dummy);
     VESSELSTATUS2 *vs = status ? static_cast<VESSELSTATUS2 *>(status) : &dummy;
-    return ReadStandardLine(line, host_, vs) == StandardLine::READ;
+    ReadStandardLine(line, vessel, vs);
 }
 
 namespace {
@@ -618,6 +620,23 @@ bool IsStatusKey(const std::string &line) {
     return KeyIndex(line, keys, 10) >= 0;
 }
 
+// One "ITEM string" line (the item alone when string is null) into a
+// stream being written: oapiWriteScenario_string, and the host's own lines.
+void WriteLine(FILEHANDLE scn, const char *item, const char *string) {
+    ScenarioStream *s = Stream(scn);
+    if (!s || !s->writing || !item) return;
+    if (s->lines.capacity() == 0) s->lines.reserve(16);  // a vessel's block, mostly
+    const size_t itemLength = strlen(item), stringLength = string ? strlen(string) : 0;
+    s->lines.emplace_back();
+    std::string &line = s->lines.back();
+    line.reserve(itemLength + (string ? 1 + stringLength : 0));
+    line.append(item, itemLength);
+    if (string) {
+        line += ' ';
+        line.append(string, stringLength);
+    }
+}
+
 void WriteStatusLines(const HostVesselData *v, FILEHANDLE scn, ValueText &value);
 
 bool ReadAsLanded(const HostVesselData *v) {
@@ -635,10 +654,10 @@ const char *const kLandedKeys[] = {"STATUS", "POS", "HEADING"};
 const char *const kLandedOnlyKeys[] = {"BASE", "ALT", "AROT", "VROT"};
 
 void WriteLandedLine(const HostVesselData *v, FILEHANDLE scn, ValueText &value, int key) {
-    if (key == 0) oapiWriteScenario_string(scn, "STATUS", value.Clear().Add("Landed ").Add(BodyName()).Text());
+    if (key == 0) WriteLine(scn, "STATUS", value.Clear().Add("Landed ").Add(BodyName()).Text());
     if (key == 1)
-        oapiWriteScenario_string(scn, "POS", value.Clear().Fixed(v->lng / kDeg, 7).Add(" ", 1).Fixed(v->lat / kDeg, 7).Text());
-    if (key == 2) oapiWriteScenario_string(scn, "HEADING", value.Clear().Fixed(v->hdg / kDeg, 2).Text());
+        WriteLine(scn, "POS", value.Clear().Fixed(v->lng / kDeg, 7).Add(" ", 1).Fixed(v->lat / kDeg, 7).Text());
+    if (key == 2) WriteLine(scn, "HEADING", value.Clear().Fixed(v->hdg / kDeg, 2).Text());
 }
 
 // A vessel read landed and landed still: each modelled line where its line
@@ -666,7 +685,7 @@ void WriteLandedAsRead(const HostVesselData *v, FILEHANDLE scn) {
             continue;
         }
         if (IsStatusKey(l) && KeyIndex(l, kLandedOnlyKeys, 4) < 0) continue;
-        oapiWriteScenario_string(scn, l.c_str(), nullptr);
+        WriteLine(scn, l.c_str(), nullptr);
     }
 }
 
@@ -685,7 +704,7 @@ void WriteLinesAsRead(const HostVesselData *v, FILEHANDLE scn) {
             placed = true;
             continue;
         }
-        oapiWriteScenario_string(scn, l.c_str(), nullptr);
+        WriteLine(scn, l.c_str(), nullptr);
     }
     if (!placed) WriteStatusLines(v, scn, value);
 }
@@ -694,19 +713,19 @@ void WriteStatusLines(const HostVesselData *v, FILEHANDLE scn, ValueText &value)
     if (v->landed) {
         for (int k = 0; k < 3; ++k) WriteLandedLine(v, scn, value, k);
     } else {
-        oapiWriteScenario_string(scn, "STATUS", value.Clear().Add("Orbiting ").Add(BodyName()).Text());
-        oapiWriteScenario_string(scn, "RPOS", value.Clear().Fixed3(v->pos, 3).Text());
-        oapiWriteScenario_string(scn, "RVEL", value.Clear().Fixed3(v->vel, 4).Text());
-        oapiWriteScenario_string(scn, "AROT", value.Clear().Fixed3(Scale(MatrixToEuler(v->rot), 1 / kDeg), 3).Text());
+        WriteLine(scn, "STATUS", value.Clear().Add("Orbiting ").Add(BodyName()).Text());
+        WriteLine(scn, "RPOS", value.Clear().Fixed3(v->pos, 3).Text());
+        WriteLine(scn, "RVEL", value.Clear().Fixed3(v->vel, 4).Text());
+        WriteLine(scn, "AROT", value.Clear().Fixed3(Scale(MatrixToEuler(v->rot), 1 / kDeg), 3).Text());
         value.Clear().Fixed3(Scale(v->vrot, 1 / kDeg), 4);
-        if (!value.AllZero()) oapiWriteScenario_string(scn, "VROT", value.Text());
+        if (!value.AllZero()) WriteLine(scn, "VROT", value.Text());
     }
 }
 
 }  // namespace
 
 void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
-    const HostVesselData *v = host_;
+    const HostVesselData *v = vessel;
     if (v->keepLinesAsRead) {
         WriteLinesAsRead(v, scn);
         return;
@@ -721,7 +740,7 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
             if (i) value.Add(" ", 1);
             value.Whole((unsigned long long)i).Add(":", 1).Fixed(level, 6);
         }
-        oapiWriteScenario_string(scn, "PRPLEVEL", value.Text());
+        WriteLine(scn, "PRPLEVEL", value.Text());
     }
     value.Clear();
     for (size_t i = 0; i < v->docks.size(); ++i) {
@@ -731,9 +750,9 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
         if (!value.Empty()) value.Add(" ", 1);
         value.Whole((unsigned long long)i).Add(":", 1).Whole((long long)d.matePort).Add(",", 1).Add(m->name);
     }
-    if (!value.Empty()) oapiWriteScenario_string(scn, "DOCKINFO", value.Text());
+    if (!value.Empty()) WriteLine(scn, "DOCKINFO", value.Text());
     if (v->transponderEnabled)
-        oapiWriteScenario_string(scn, "XPDR", value.Clear().Whole((unsigned long long)v->transponderChannel).Text());
+        WriteLine(scn, "XPDR", value.Clear().Whole((unsigned long long)v->transponderChannel).Text());
     value.Clear();
     for (size_t i = 0; i < v->docks.size(); ++i) {
         const DockRecord &d = v->docks[i];
@@ -741,25 +760,10 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
         if (!value.Empty()) value.Add(" ", 1);
         value.Whole((unsigned long long)i).Add(":", 1).Whole((unsigned long long)d.idsChannel).Add(" 100", 4);
     }
-    if (!value.Empty()) oapiWriteScenario_string(scn, "IDS", value.Text());
+    if (!value.Empty()) WriteLine(scn, "IDS", value.Text());
 }
 
-extern "C" {
-
-OAPIFUNC void oapiWriteScenario_string(FILEHANDLE scn, const char *item, const char *string) {
-    ScenarioStream *s = Stream(scn);
-    if (!s || !s->writing || !item) return;
-    if (s->lines.capacity() == 0) s->lines.reserve(16);  // a vessel's block, mostly
-    const size_t itemLength = strlen(item), stringLength = string ? strlen(string) : 0;
-    s->lines.emplace_back();
-    std::string &line = s->lines.back();
-    line.reserve(itemLength + (string ? 1 + stringLength : 0));
-    line.append(item, itemLength);
-    if (string) {
-        line += ' ';
-        line.append(string, stringLength);
-    }
-}
+OAPIFUNC void oapiWriteScenario_string(FILEHANDLE scn, char *item, char *string) { WriteLine(scn, item, string); }
 
 OAPIFUNC bool oapiReadScenario_nextline(FILEHANDLE scn, char *&line) {
     ScenarioStream *s = Stream(scn);
@@ -774,8 +778,6 @@ OAPIFUNC bool oapiReadScenario_nextline(FILEHANDLE scn, char *&line) {
     line = s->buffer.data();
     return true;
 }
-
-}  // extern "C"
 
 // ---- Whole scenario files -------------------------------------------------------
 

@@ -1,6 +1,6 @@
 // VESSEL and VESSEL2 as the host implements them. Every call reaches the
-// vessel's record through host_, set once when the module constructs its
-// object (the record exists before ovcInit runs).
+// vessel's record through the member `vessel`, set once when the module
+// constructs its object (the record exists before ovcInit runs).
 #include <cmath>
 #include <cstring>
 
@@ -36,93 +36,92 @@ void Rest(HostVesselData *v) {
 
 VESSEL::VESSEL(OBJHANDLE hVessel, int fmodel) {
     HostVesselData *v = RecordOf(hVessel);
-    host_ = v ? v : &Detached();
+    vessel = v ? v : &Detached();
+    flightmodel = (short)fmodel;
+    version = 0;
     if (v) v->flightModel = fmodel;
 }
 
-VESSEL::~VESSEL() {
-    if (host_->iface == this) {
-        host_->iface = nullptr;
-        host_->iface2 = nullptr;
-    }
-}
-
-OBJHANDLE VESSEL::GetHandle() const { return U32ToHandle(host_->handle); }
-const char *VESSEL::GetName() const { return host_->name.c_str(); }
-const char *VESSEL::GetClassName() const { return host_->className.c_str(); }
-int VESSEL::GetFlightModel() const { return host_->flightModel; }
+KOBA_CONST_RETURNS_BEGIN
+const OBJHANDLE VESSEL::GetHandle() const { return U32ToHandle(vessel->handle); }
+KOBA_CONST_RETURNS_END
+// The names are the record's own strings: a module that writes into them
+// writes into the host's copy, as in the simulator.
+char *VESSEL::GetName() const { return &vessel->name[0]; }
+char *VESSEL::GetClassName() const { return &vessel->className[0]; }
+int VESSEL::GetFlightModel() const { return vessel->flightModel; }
 
 void VESSEL::SetSize(double size) const {
-    host_->size = size;
-    if (!host_->touchdownSet) Rest(host_);
+    vessel->size = size;
+    if (!vessel->touchdownSet) Rest(vessel);
 }
-double VESSEL::GetSize() const { return host_->size; }
-void VESSEL::SetEmptyMass(double m) const { host_->emptyMass = m; }
-double VESSEL::GetEmptyMass() const { return host_->emptyMass; }
-double VESSEL::GetMass() const { return sim::TotalMass(host_); }
+double VESSEL::GetSize() const { return vessel->size; }
+void VESSEL::SetEmptyMass(double m) const { vessel->emptyMass = m; }
+double VESSEL::GetEmptyMass() const { return vessel->emptyMass; }
+double VESSEL::GetMass() const { return sim::TotalMass(vessel); }
 void VESSEL::SetCW(double zp, double zn, double x, double y) const {
-    host_->cw[0] = zp;
-    host_->cw[1] = zn;
-    host_->cw[2] = x;
-    host_->cw[3] = y;
-    host_->cwSet = true;
+    vessel->cw[0] = zp;
+    vessel->cw[1] = zn;
+    vessel->cw[2] = x;
+    vessel->cw[3] = y;
+    vessel->cwSet = true;
 }
-void VESSEL::SetWingAspect(double aspect) const { host_->wingAspect = aspect; }
-void VESSEL::SetWingEffectiveness(double eff) const { host_->wingEffectiveness = eff; }
-void VESSEL::SetCrossSections(const VECTOR3 &cs) const { host_->crossSections = cs; }
-void VESSEL::SetRotDrag(const VECTOR3 &rd) const { host_->rotDrag = rd; }
+void VESSEL::SetWingAspect(double aspect) const { vessel->wingAspect = aspect; }
+void VESSEL::SetWingEffectiveness(double eff) const { vessel->wingEffectiveness = eff; }
+void VESSEL::SetCrossSections(const VECTOR3 &cs) const { vessel->crossSections = cs; }
+void VESSEL::SetRotDrag(const VECTOR3 &rd) const { vessel->rotDrag = rd; }
 void VESSEL::SetPitchMomentScale(double scale) const {
-    host_->pitchMomentScale = scale;
-    host_->pitchMomentScaleSet = true;
+    vessel->pitchMomentScale = scale;
+    vessel->pitchMomentScaleSet = true;
 }
 void VESSEL::SetBankMomentScale(double scale) const {
-    host_->bankMomentScale = scale;
-    host_->bankMomentScaleSet = true;
+    vessel->bankMomentScale = scale;
+    vessel->bankMomentScaleSet = true;
 }
-void VESSEL::SetPMI(const VECTOR3 &pmi) const { host_->pmi = pmi; }
-void VESSEL::SetCameraOffset(const VECTOR3 &co) const { host_->cameraOffset = co; }
+void VESSEL::SetPMI(const VECTOR3 &pmi) const { vessel->pmi = pmi; }
+void VESSEL::SetCameraOffset(const VECTOR3 &co) const { vessel->cameraOffset = co; }
 void VESSEL::SetCameraRotationRange(double left, double right, double up, double down) const {
-    host_->cameraRange = {left, right, up, down};
-    host_->cameraRangeSet = true;
+    vessel->cameraRange = {left, right, up, down};
+    vessel->cameraRangeSet = true;
 }
-void VESSEL::SetCameraDefaultDirection(const VECTOR3 &cd) const { host_->cameraDirection = cd; }
-void VESSEL::SetLiftCoeffFunc(LiftCoeffFunc lcf) const { host_->liftFn = lcf; }
+void VESSEL::SetCameraDefaultDirection(const VECTOR3 &cd) const { vessel->cameraDirection = cd; }
+void VESSEL::SetLiftCoeffFunc(LiftCoeffFunc lcf) const { vessel->liftFn = lcf; }
 
 void VESSEL::SetDockParams(const VECTOR3 &pos, const VECTOR3 &dir, const VECTOR3 &rot) const {
-    if (host_->docks.empty()) {
+    if (vessel->docks.empty()) {
         CreateDock(pos, dir, rot);
         return;
     }
-    sim::DockRecord &d = host_->docks[0];
+    sim::DockRecord &d = vessel->docks[0];
     d.pos = pos;
     d.dir = dir;
     d.rot = rot;
 }
 
 void VESSEL::SetTouchdownPoints(const VECTOR3 &pt1, const VECTOR3 &pt2, const VECTOR3 &pt3) const {
-    host_->touchdown[0] = pt1;
-    host_->touchdown[1] = pt2;
-    host_->touchdown[2] = pt3;
-    host_->touchdownSet = true;
-    host_->touchdownHistory.push_back({pt1, pt2, pt3});
-    Rest(host_);
+    vessel->touchdown[0] = pt1;
+    vessel->touchdown[1] = pt2;
+    vessel->touchdown[2] = pt3;
+    vessel->touchdownSet = true;
+    vessel->touchdownHistory.push_back({pt1, pt2, pt3});
+    Rest(vessel);
 }
 
 PROPELLANT_HANDLE VESSEL::CreatePropellantResource(double maxmass, double mass, double efficiency) const {
     if (maxmass < 0) maxmass = 0;
     if (mass < 0 || mass > maxmass) mass = maxmass;
     sim::PropellantRecord p = {sim::NextObjectId(), maxmass, mass, efficiency};
-    host_->propellants.push_back(p);
+    vessel->propellants.push_back(p);
     return HandleFromId<PROPELLANT_HANDLE>(p.id);
 }
 
 void VESSEL::ClearPropellantResources() const {
-    host_->propellants.clear();
-    for (sim::ThrusterRecord &t : host_->thrusters) t.propellant = 0;
+    vessel->propellants.clear();
+    for (sim::ThrusterRecord &t : vessel->thrusters) t.propellant = 0;
 }
 
 double VESSEL::GetPropellantMass(PROPELLANT_HANDLE ph) const {
-    sim::PropellantRecord *p = FindById(host_->propellants, IdOf(ph));
+    sim::PropellantRecord *p = FindById(vessel->propellants, IdOf(ph));
     return p ? p->mass : 0.0;
 }
 
@@ -131,16 +130,16 @@ THRUSTER_HANDLE VESSEL::CreateThruster(const VECTOR3 &pos, const VECTOR3 &dir, d
                                        double p_ref) const {
     sim::ThrusterRecord t = {sim::NextObjectId(), pos, dir, maxth0, IdOf(hp), isp0, isp_ref, p_ref, 0.0};
     // A vessel defines its thrusters one after another: room for a set.
-    if (host_->thrusters.capacity() == 0) host_->thrusters.reserve(16);
-    host_->thrusters.push_back(t);
+    if (vessel->thrusters.capacity() == 0) vessel->thrusters.reserve(16);
+    vessel->thrusters.push_back(t);
     return HandleFromId<THRUSTER_HANDLE>(t.id);
 }
 
 THGROUP_HANDLE VESSEL::CreateThrusterGroup(THRUSTER_HANDLE *th, int nth, THGROUP_TYPE type) const {
     // Built in place, its members in one allocation of their final size.
-    if (host_->thrusterGroups.capacity() == 0) host_->thrusterGroups.reserve(16);
-    host_->thrusterGroups.emplace_back();
-    sim::ThrusterGroupRecord &g = host_->thrusterGroups.back();
+    if (vessel->thrusterGroups.capacity() == 0) vessel->thrusterGroups.reserve(16);
+    vessel->thrusterGroups.emplace_back();
+    sim::ThrusterGroupRecord &g = vessel->thrusterGroups.back();
     g.id = sim::NextObjectId();
     g.type = type;
     if (th && nth > 0) {
@@ -150,17 +149,20 @@ THGROUP_HANDLE VESSEL::CreateThrusterGroup(THRUSTER_HANDLE *th, int nth, THGROUP
     return HandleFromId<THGROUP_HANDLE>(g.id);
 }
 
-void VESSEL::SetAttitudeMode(int mode) const { host_->attitudeMode = mode; }
-int VESSEL::GetAttitudeMode() const { return host_->attitudeMode; }
+bool VESSEL::SetAttitudeMode(int mode) const {
+    vessel->attitudeMode = mode;
+    return true;
+}
+int VESSEL::GetAttitudeMode() const { return vessel->attitudeMode; }
 
 void VESSEL::AddForce(const VECTOR3 &F, const VECTOR3 &r) const {
     sim::ForceRecord f = {F, r};
-    host_->forces.push_back(f);
-    host_->forceHistory.push_back(f);
+    vessel->forces.push_back(f);
+    vessel->forceHistory.push_back(f);
 }
 
-unsigned int VESSEL::InsertMesh(MESHHANDLE hMesh, unsigned int idx, const VECTOR3 *ofs) const {
-    std::vector<sim::MeshRecord> &meshes = host_->meshes;
+UINT VESSEL::InsertMesh(MESHHANDLE hMesh, UINT idx, const VECTOR3 *ofs) const {
+    std::vector<sim::MeshRecord> &meshes = vessel->meshes;
     if (idx == (unsigned int)-1 || idx > meshes.size() + 1000) idx = (unsigned int)meshes.size();
     if (idx >= meshes.size()) {
         sim::MeshRecord empty = {std::string(), _V(0, 0, 0), MESHVIS_EXTERNAL, false};
@@ -172,67 +174,67 @@ unsigned int VESSEL::InsertMesh(MESHHANDLE hMesh, unsigned int idx, const VECTOR
     m.visibility = MESHVIS_EXTERNAL;
     m.used = true;
     sim::MeshChange c = {sim::MeshChange::INSERT, idx, m.name, 0};
-    host_->meshChanges.push_back(c);
+    vessel->meshChanges.push_back(c);
     return idx;
 }
 
-void VESSEL::SetMeshVisibilityMode(unsigned int idx, unsigned short mode) const {
-    if (idx >= host_->meshes.size()) return;
-    host_->meshes[idx].visibility = mode;
+void VESSEL::SetMeshVisibilityMode(UINT idx, WORD mode) const {
+    if (idx >= vessel->meshes.size()) return;
+    vessel->meshes[idx].visibility = mode;
     sim::MeshChange c = {sim::MeshChange::VISIBILITY, idx, std::string(), mode};
-    host_->meshChanges.push_back(c);
+    vessel->meshChanges.push_back(c);
 }
 
-unsigned int VESSEL::CreateAnimation(double initial_state) const {
+UINT VESSEL::CreateAnimation(double initial_state) const {
     sim::AnimationRecord a;
     a.initialState = initial_state;
     a.state = initial_state;
     a.setCalls = 0;
-    host_->animations.push_back(a);
-    return (unsigned int)host_->animations.size() - 1;
+    vessel->animations.push_back(a);
+    return (unsigned int)vessel->animations.size() - 1;
 }
 
-ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(unsigned int anim, double state0, double state1,
+ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(UINT anim, double state0, double state1,
                                                         MGROUP_TRANSFORM *trans,
                                                         ANIMATIONCOMPONENT_HANDLE parent) const {
-    if (anim >= host_->animations.size()) return nullptr;
+    if (anim >= vessel->animations.size()) return nullptr;
     sim::AnimComponentRecord c = {sim::NextObjectId(), state0, state1, trans, IdOf(parent)};
-    host_->animations[anim].components.push_back(c);
+    vessel->animations[anim].components.push_back(c);
     return HandleFromId<ANIMATIONCOMPONENT_HANDLE>(c.id);
 }
 
-bool VESSEL::SetAnimation(unsigned int anim, double state) const {
-    if (anim >= host_->animations.size()) return false;
-    host_->animations[anim].state = state;
-    host_->animations[anim].setCalls++;
+bool VESSEL::SetAnimation(UINT anim, double state) const {
+    if (anim >= vessel->animations.size()) return false;
+    vessel->animations[anim].state = state;
+    vessel->animations[anim].setCalls++;
     return true;
 }
 
 void VESSEL::AddBeacon(BEACONLIGHTSPEC *bs) {
-    if (bs) host_->beacons.push_back(bs);
+    if (bs) vessel->beacons.push_back(bs);
 }
 
-double VESSEL::GetAtmPressure() const { return host_->atmOverride ? host_->atmPressure : host_->pressure; }
-double VESSEL::GetAirspeed() const { return host_->atmOverride ? host_->atmAirspeed : host_->airspeed; }
+double VESSEL::GetAtmPressure() const { return vessel->atmOverride ? vessel->atmPressure : vessel->pressure; }
+double VESSEL::GetAirspeed() const { return vessel->atmOverride ? vessel->atmAirspeed : vessel->airspeed; }
 bool VESSEL::GetHorizonAirspeedVector(VECTOR3 &v) const {
-    v = host_->horizonOverride ? host_->horizonOverrideValue : host_->horizonAirspeed;
+    v = vessel->horizonOverride ? vessel->horizonOverrideValue : vessel->horizonAirspeed;
     return true;
 }
-double VESSEL::GetAltitude() const { return host_->altitude; }
+double VESSEL::GetAltitude() const { return vessel->altitude; }
 bool VESSEL::GroundContact() const {
-    return host_->groundContactOverride >= 0 ? host_->groundContactOverride == 1 : host_->groundContact;
+    return vessel->groundContactOverride >= 0 ? vessel->groundContactOverride == 1 : vessel->groundContact;
 }
 bool VESSEL::GetWeightVector(VECTOR3 &G) const {
-    double r = sim::Length(host_->pos);
+    double r = sim::Length(vessel->pos);
     if (r == 0) {
         G = _V(0, 0, 0);
         return false;
     }
     // A landed vessel weighs what it weighs on the surface itself; a flying
     // one what gravity gives at its distance.
-    double rg = host_->landed ? sim::BodyRadius() : r;
-    VECTOR3 g = sim::Scale(host_->pos, -sim::BodyGM() / (rg * rg * r));
-    G = sim::MulMT(host_->rot, sim::Scale(g, sim::TotalMass(host_)));
+    double rg = vessel->landed ? sim::BodyRadius() : r;
+    VECTOR3 g = sim::Scale(vessel->pos, -sim::BodyGM() / (rg * rg * r));
+    G = sim::MulMT(vessel->rot, sim::Scale(g, sim::TotalMass(vessel)));
     return true;
 }
 
@@ -240,13 +242,15 @@ void VESSEL::GetStatus(VESSELSTATUS &status) const {
     VESSELSTATUS2 vs;
     memset(&vs, 0, sizeof vs);
     vs.version = 2;
-    sim::FillStatus2(host_, &vs);
+    sim::FillStatus2(vessel, &vs);
     memset(&status, 0, sizeof status);
     status.rpos = vs.rpos;
     status.rvel = vs.rvel;
     status.vrot = vs.vrot;
     status.arot = vs.arot;
-    status.fuel = vs.fuel;
+    status.fuel = 0;
+    if (!vessel->propellants.empty() && vessel->propellants[0].maxMass > 0)
+        status.fuel = vessel->propellants[0].mass / vessel->propellants[0].maxMass;
     status.rbody = vs.rbody;
     status.status = vs.status;
 }
@@ -254,78 +258,80 @@ void VESSEL::GetStatus(VESSELSTATUS &status) const {
 void VESSEL::GetStatusEx(void *status) const {
     VESSELSTATUS2 *vs = static_cast<VESSELSTATUS2 *>(status);
     if (!vs || vs->version != 2) return;
-    sim::FillStatus2(host_, vs);
+    sim::FillStatus2(vessel, vs);
 }
 
 void VESSEL::DefSetState(const VESSELSTATUS *status) const {
-    if (!status || !host_->handle) return;
-    sim::ApplyStatus2(host_, sim::Status1To2(*status));
+    if (!status || !vessel->handle) return;
+    sim::ApplyStatus2(vessel, sim::Status1To2(*status));
 }
 
 void VESSEL::DefSetStateEx(const void *status) const {
     const VESSELSTATUS2 *vs = static_cast<const VESSELSTATUS2 *>(status);
-    if (!vs || vs->version != 2 || !host_->handle) return;
-    sim::ApplyStatus2(host_, *vs);
+    if (!vs || vs->version != 2 || !vessel->handle) return;
+    sim::ApplyStatus2(vessel, *vs);
 }
 
-void VESSEL::GetRotationMatrix(MATRIX3 &R) const { R = host_->rot; }
-void VESSEL::SetRotationMatrix(const MATRIX3 &R) const { host_->rot = R; }
-void VESSEL::GetAngularVel(VECTOR3 &avel) const { avel = host_->vrot; }
+void VESSEL::GetRotationMatrix(MATRIX3 &R) const { R = vessel->rot; }
+void VESSEL::SetRotationMatrix(const MATRIX3 &R) const { vessel->rot = R; }
+void VESSEL::GetAngularVel(VECTOR3 &avel) const { avel = vessel->vrot; }
 void VESSEL::SetAngularVel(const VECTOR3 &avel) const {
-    if (!host_->landed) host_->vrot = avel;
+    if (!vessel->landed) vessel->vrot = avel;
 }
-void VESSEL::GetGlobalPos(VECTOR3 &pos) const { pos = host_->pos; }
-void VESSEL::GetGlobalVel(VECTOR3 &vel) const { vel = host_->vel; }
+void VESSEL::GetGlobalPos(VECTOR3 &pos) const { pos = vessel->pos; }
+void VESSEL::GetGlobalVel(VECTOR3 &vel) const { vel = vessel->vel; }
 void VESSEL::GetRelativePos(OBJHANDLE hRef, VECTOR3 &pos) const {
     VECTOR3 ref = {0, 0, 0};
     oapiGetGlobalPos(hRef, &ref);
-    pos = sim::Sub(host_->pos, ref);
+    pos = sim::Sub(vessel->pos, ref);
 }
 void VESSEL::GetRelativeVel(OBJHANDLE hRef, VECTOR3 &vel) const {
     VECTOR3 ref = {0, 0, 0};
     oapiGetGlobalVel(hRef, &ref);
-    vel = sim::Sub(host_->vel, ref);
+    vel = sim::Sub(vessel->vel, ref);
 }
-void VESSEL::GlobalRot(const VECTOR3 &rloc, VECTOR3 &rglob) const { rglob = sim::MulM(host_->rot, rloc); }
+void VESSEL::GlobalRot(const VECTOR3 &rloc, VECTOR3 &rglob) const { rglob = sim::MulM(vessel->rot, rloc); }
 void VESSEL::Local2Global(const VECTOR3 &local, VECTOR3 &global) const {
-    global = sim::Add(sim::MulM(host_->rot, local), host_->pos);
+    global = sim::Add(sim::MulM(vessel->rot, local), vessel->pos);
 }
 void VESSEL::Global2Local(const VECTOR3 &global, VECTOR3 &local) const {
-    local = sim::MulMT(host_->rot, sim::Sub(global, host_->pos));
+    local = sim::MulMT(vessel->rot, sim::Sub(global, vessel->pos));
 }
 void VESSEL::Local2Rel(const VECTOR3 &local, VECTOR3 &rel) const {
     // The reference body sits at the global origin.
-    rel = sim::Add(sim::MulM(host_->rot, local), host_->pos);
+    rel = sim::Add(sim::MulM(vessel->rot, local), vessel->pos);
 }
-OBJHANDLE VESSEL::GetSurfaceRef() const { return sim::BodyHandle(); }
+KOBA_CONST_RETURNS_BEGIN
+const OBJHANDLE VESSEL::GetSurfaceRef() const { return sim::BodyHandle(); }
+KOBA_CONST_RETURNS_END
 
 DOCKHANDLE VESSEL::CreateDock(const VECTOR3 &pos, const VECTOR3 &dir, const VECTOR3 &rot) const {
     sim::DockRecord d = {sim::NextObjectId(), pos, dir, rot, 0, -1, false, 0};
-    host_->docks.push_back(d);
+    vessel->docks.push_back(d);
     return HandleFromId<DOCKHANDLE>(d.id);
 }
-unsigned int VESSEL::DockCount() const { return (unsigned int)host_->docks.size(); }
-DOCKHANDLE VESSEL::GetDockHandle(unsigned int n) const {
-    if (n >= host_->docks.size()) return nullptr;
-    return HandleFromId<DOCKHANDLE>(host_->docks[n].id);
+UINT VESSEL::DockCount() const { return (UINT)vessel->docks.size(); }
+DOCKHANDLE VESSEL::GetDockHandle(UINT n) const {
+    if (n >= vessel->docks.size()) return nullptr;
+    return HandleFromId<DOCKHANDLE>(vessel->docks[n].id);
 }
 OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE hDock) const {
-    sim::DockRecord *d = FindById(host_->docks, IdOf(hDock));
+    sim::DockRecord *d = FindById(vessel->docks, IdOf(hDock));
     return d ? U32ToHandle(d->mate) : nullptr;
 }
-int VESSEL::Dock(OBJHANDLE target, unsigned int n, unsigned int tgtn, unsigned int) const {
+int VESSEL::Dock(OBJHANDLE target, UINT n, UINT tgtn, UINT) const {
     HostVesselData *t = RecordOf(target);
-    if (!t || !host_->handle) return 3;
-    return sim::DockPorts(host_, n, t, tgtn);
+    if (!t || !vessel->handle) return 3;
+    return sim::DockPorts(vessel, n, t, tgtn);
 }
-bool VESSEL::Undock(unsigned int n, OBJHANDLE exclude) const {
-    if (!host_->handle) return false;
-    if (n < host_->docks.size()) return sim::UndockPort(host_, n, true);
+bool VESSEL::Undock(UINT n, const OBJHANDLE exclude) const {
+    if (!vessel->handle) return false;
+    if (n < vessel->docks.size()) return sim::UndockPort(vessel, n, true);
     if (n != (unsigned int)-1) return false;
     bool any = false;  // every port but the one docked to exclude
-    for (size_t i = 0; i < host_->docks.size(); ++i) {
-        uint32_t mate = host_->docks[i].mate;
-        if (mate && mate != HandleToU32(exclude)) any = sim::UndockPort(host_, (unsigned)i, true) || any;
+    for (size_t i = 0; i < vessel->docks.size(); ++i) {
+        uint32_t mate = vessel->docks[i].mate;
+        if (mate && mate != HandleToU32(exclude)) any = sim::UndockPort(vessel, (unsigned)i, true) || any;
     }
     return any;
 }
@@ -333,11 +339,11 @@ bool VESSEL::Undock(unsigned int n, OBJHANDLE exclude) const {
 ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toparent, const VECTOR3 &pos, const VECTOR3 &dir,
                                           const VECTOR3 &rot, const char *id, bool loose) const {
     sim::AttachmentRecord a = {sim::NextObjectId(), toparent, pos, dir, rot, id ? id : "", loose};
-    host_->attachments.push_back(a);
+    vessel->attachments.push_back(a);
     return HandleFromId<ATTACHMENTHANDLE>(a.id);
 }
 bool VESSEL::DelAttachment(ATTACHMENTHANDLE attachment) const {
-    std::vector<sim::AttachmentRecord> &list = host_->attachments;
+    std::vector<sim::AttachmentRecord> &list = vessel->attachments;
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].id == IdOf(attachment)) {
             list.erase(list.begin() + (long)i);
@@ -348,7 +354,7 @@ bool VESSEL::DelAttachment(ATTACHMENTHANDLE attachment) const {
 }
 void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3 &pos, const VECTOR3 &dir,
                                  const VECTOR3 &rot) const {
-    sim::AttachmentRecord *a = FindById(host_->attachments, IdOf(attachment));
+    sim::AttachmentRecord *a = FindById(vessel->attachments, IdOf(attachment));
     if (!a) return;
     a->pos = pos;
     a->dir = dir;
@@ -356,7 +362,7 @@ void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3 &pos
 }
 void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE attachment, VECTOR3 &pos, VECTOR3 &dir,
                                  VECTOR3 &rot) const {
-    sim::AttachmentRecord *a = FindById(host_->attachments, IdOf(attachment));
+    sim::AttachmentRecord *a = FindById(vessel->attachments, IdOf(attachment));
     if (!a) {
         pos = dir = rot = _V(0, 0, 0);
         return;
@@ -366,17 +372,17 @@ void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE attachment, VECTOR3 &pos, VECT
     rot = a->rot;
 }
 const char *VESSEL::GetAttachmentId(ATTACHMENTHANDLE attachment) const {
-    sim::AttachmentRecord *a = FindById(host_->attachments, IdOf(attachment));
+    sim::AttachmentRecord *a = FindById(vessel->attachments, IdOf(attachment));
     return a ? a->label.c_str() : nullptr;
 }
-unsigned long VESSEL::AttachmentCount(bool toparent) const {
-    unsigned long n = 0;
-    for (const sim::AttachmentRecord &a : host_->attachments)
+DWORD VESSEL::AttachmentCount(bool toparent) const {
+    DWORD n = 0;
+    for (const sim::AttachmentRecord &a : vessel->attachments)
         if (a.toParent == toparent) ++n;
     return n;
 }
-ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toparent, unsigned long i) const {
-    for (const sim::AttachmentRecord &a : host_->attachments) {
+ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toparent, DWORD i) const {
+    for (const sim::AttachmentRecord &a : vessel->attachments) {
         if (a.toParent != toparent) continue;
         if (i == 0) return HandleFromId<ATTACHMENTHANDLE>(a.id);
         --i;
@@ -385,31 +391,53 @@ ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toparent, unsigned long i) con
 }
 
 void VESSEL::EnableIDS(DOCKHANDLE hDock, bool bEnable) const {
-    if (sim::DockRecord *d = FindById(host_->docks, IdOf(hDock))) d->idsEnabled = bEnable;
+    if (sim::DockRecord *d = FindById(vessel->docks, IdOf(hDock))) d->idsEnabled = bEnable;
 }
-void VESSEL::SetIDSChannel(DOCKHANDLE hDock, unsigned long ch) const {
-    if (sim::DockRecord *d = FindById(host_->docks, IdOf(hDock))) d->idsChannel = ch;
+bool VESSEL::SetIDSChannel(DOCKHANDLE hDock, DWORD ch) const {
+    sim::DockRecord *d = FindById(vessel->docks, IdOf(hDock));
+    if (d) d->idsChannel = ch;
+    return d != nullptr;
 }
-void VESSEL::EnableTransponder(bool enable) const { host_->transponderEnabled = enable; }
-void VESSEL::SetTransponderChannel(unsigned long ch) const { host_->transponderChannel = ch; }
+void VESSEL::EnableTransponder(bool enable) const { vessel->transponderEnabled = enable; }
+bool VESSEL::SetTransponderChannel(DWORD ch) const {
+    vessel->transponderChannel = ch;
+    return true;
+}
 
 // ---- VESSEL2: the default callbacks ----------------------------------------------
 
-VESSEL2::VESSEL2(OBJHANDLE hVessel, int fmodel) : VESSEL(hVessel, fmodel) {}
-VESSEL2::~VESSEL2() {}
+VESSEL2::VESSEL2(OBJHANDLE hVessel, int fmodel) : VESSEL(hVessel, fmodel) { version = 1; }
 void VESSEL2::clbkSetClassCaps(FILEHANDLE) {}
 void VESSEL2::clbkSaveState(FILEHANDLE scn) { SaveDefaultState(scn); }
 void VESSEL2::clbkLoadStateEx(FILEHANDLE scn, void *status) {
     char *line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) ParseScenarioLineEx(line, status);
 }
+void VESSEL2::clbkSetStateEx(const void *status) { DefSetStateEx(status); }
 void VESSEL2::clbkPostCreation() {}
+void VESSEL2::clbkFocusChanged(bool, OBJHANDLE, OBJHANDLE) {}
 void VESSEL2::clbkPreStep(double, double, double) {}
 void VESSEL2::clbkPostStep(double, double, double) {}
+bool VESSEL2::clbkPlaybackEvent(double, double, const char *, const char *) { return false; }
+void VESSEL2::clbkVisualCreated(VISHANDLE, int) {}
+void VESSEL2::clbkVisualDestroyed(VISHANDLE, int) {}
 void VESSEL2::clbkDrawHUD(int, const HUDPAINTSPEC *, HDC) {}
+void VESSEL2::clbkRCSMode(int) {}
+void VESSEL2::clbkADCtrlMode(DWORD) {}
+void VESSEL2::clbkHUDMode(int) {}
+void VESSEL2::clbkMFDMode(int, int) {}
+void VESSEL2::clbkNavMode(int, bool) {}
 void VESSEL2::clbkDockEvent(int, OBJHANDLE) {}
+void VESSEL2::clbkAnimate(double) {}
+int VESSEL2::clbkConsumeDirectKey(char *) { return 0; }
 int VESSEL2::clbkConsumeBufferedKey(DWORD, bool, char *) { return 0; }
 bool VESSEL2::clbkLoadGenericCockpit() { return true; }
+bool VESSEL2::clbkLoadPanel(int) { return false; }
+bool VESSEL2::clbkPanelMouseEvent(int, int, int, int) { return false; }
+bool VESSEL2::clbkPanelRedrawEvent(int, int, SURFHANDLE) { return false; }
+bool VESSEL2::clbkLoadVC(int) { return false; }
+bool VESSEL2::clbkVCMouseEvent(int, int, VECTOR3 &) { return false; }
+bool VESSEL2::clbkVCRedrawEvent(int, int, SURFHANDLE) { return false; }
 
 // ---- Docking ---------------------------------------------------------------------
 

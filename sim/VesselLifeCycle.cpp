@@ -7,6 +7,14 @@
 
 namespace sim {
 
+namespace {
+// A plain vessel's object: the host's own VESSEL2, with the default callbacks.
+class PlainVessel final : public VESSEL2 {
+public:
+    using VESSEL2::VESSEL2;
+};
+}  // namespace
+
 CallbackScope::CallbackScope(HostVesselData *v) {
     WorldState &w = W();
     ++w.callbackDepth;
@@ -26,11 +34,15 @@ void FlushPendingDeletes() {
         w.pendingFree.erase(w.pendingFree.begin());
         ++w.callbackDepth;  // an ovcExit that deletes others defers them to this loop
         w.currentVessel.push_back(v->handle);
+        // A module's object is its module's to delete (ovcExit); a plain
+        // vessel's is the host's own VESSEL2.
         if (v->iface) {
             if (v->exitFn)
                 v->exitFn(v->iface);
-            else
-                delete v->iface;
+            else if (v->passive)
+                delete static_cast<PlainVessel *>(v->iface2);
+            v->iface = nullptr;
+            v->iface2 = nullptr;
         }
         w.currentVessel.pop_back();
         --w.callbackDepth;
@@ -141,7 +153,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
     const uint32_t handle = v->handle;
     OBJHANDLE h = HandleOf(v);
     if (info.plain) {
-        VESSEL2 *p = new VESSEL2(h, w.options.flightModel);
+        VESSEL2 *p = new PlainVessel(h, w.options.flightModel);
         v->iface = p;
         v->iface2 = p;
         v->exitFn = nullptr;
@@ -168,7 +180,7 @@ HostVesselData *CreateVesselRecord(const std::string &name, const std::string &c
             return nullptr;
         }
         v->iface = iface;
-        v->iface2 = dynamic_cast<VESSEL2 *>(iface);
+        v->iface2 = iface->Version() >= 1 ? static_cast<VESSEL2 *>(iface) : nullptr;
         v->exitFn = info.exit;
     }
     VesselLine(true, name, className);

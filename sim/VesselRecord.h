@@ -1,6 +1,7 @@
 // The stand-in's record of one vessel: everything the vessel defined through
-// VESSEL and everything the host holds for it. VESSEL::host_ points here, so
-// every VESSEL call reaches its vessel without a lookup. Tests and tools read
+// VESSEL and everything the host holds for it. It is the class `Vessel` that
+// host/ leaves opaque: VESSEL::vessel points here, so every VESSEL call
+// reaches its vessel without a lookup. The stand-in names it HostVesselData. Tests and tools read
 // these records through sim::Record (World.h).
 #pragma once
 
@@ -93,7 +94,8 @@ struct CameraRange {
 
 }  // namespace sim
 
-struct HostVesselData {
+class Vessel {
+public:
     // Identity.
     uint32_t handle = 0;        // 0x10000 + serial; 0 for the detached record
     uint32_t serial = 0;
@@ -191,3 +193,5 @@ struct HostVesselData {
 
     sim::WorldState *world = nullptr;
 };
+
+typedef Vessel HostVesselData;

@@ -27,5 +27,5 @@ int KeptCrewLines::Keep(const char *line) {
 
 void KeptCrewLines::Write(FILEHANDLE scn) const {
     if (!scn) return;
-    for (int i = 0; i < count; i++) oapiWriteScenario_string(scn, CREW_LINE_KEY, values[i]);
+    for (int i = 0; i < count; i++) oapiWriteScenario_string(scn, const_cast<char *>(CREW_LINE_KEY), const_cast<char *>(values[i]));
 }

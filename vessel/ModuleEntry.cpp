@@ -19,7 +19,8 @@ DLLCLBK int GetModuleVersion(void) {
     static int version = 0;
     static bool known = false;
     if (!known) {
-        version = Date2Int("Apr 25 2006");
+        char date[] = "Apr 25 2006";
+        version = Date2Int(date);
         known = true;
     }
     return version;

@@ -24,7 +24,7 @@ const int KOBA_UNCRYO_AREA = 55;
 // The covers leave while the inflation level is below this.
 const double COVER_RELEASE_LEVEL = -0.1;
 
-class ShuttlePB : public VESSEL2 {
+class ShuttlePB final : public VESSEL2 {
 public:
     ShuttlePB(OBJHANDLE hVessel, int flightmodel);
 

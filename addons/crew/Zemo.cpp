@@ -165,19 +165,19 @@ void ZEmoVessel::clbkSaveState(FILEHANDLE scn) {
             const WalkerPointNumbers body = WalkerPointFromPosition(pos);
             std::snprintf(buf, sizeof buf, "%d %d %d", BoundedBody(body.age), BoundedBody(body.pulse),
                           BoundedBody(body.weight));
-            oapiWriteScenario_string(scn, "ZEMO_CARRIER", buf);
+            oapiWriteScenario_string(scn, const_cast<char *>("ZEMO_CARRIER"), buf);
         }
         return;
     }
     char buf[160];
     std::snprintf(buf, sizeof buf, "%d %d %d", age, pulse, weight);
-    oapiWriteScenario_string(scn, "ZEMO_BODY", buf);
-    oapiWriteScenario_string(scn, "ZEMO_MESH", meshName);
+    oapiWriteScenario_string(scn, const_cast<char *>("ZEMO_BODY"), buf);
+    oapiWriteScenario_string(scn, const_cast<char *>("ZEMO_MESH"), const_cast<char *>(meshName));
     if (target && AirlockVesselExists(target)) {
         char name[96] = {0};
         oapiGetObjectName(target, name, (int)sizeof name - 1);
         name[sizeof name - 1] = 0;
-        if (name[0]) oapiWriteScenario_string(scn, "ZEMO_WALKTO", name);
+        if (name[0]) oapiWriteScenario_string(scn, const_cast<char *>("ZEMO_WALKTO"), name);
     }
 }
 

@@ -9,10 +9,10 @@
 #include "host/CrewAddon.h"
 #include "host/Host.h"
 
-class ZEmoVessel : public VESSEL2 {
+class ZEmoVessel final : public VESSEL2 {
 public:
     ZEmoVessel(OBJHANDLE h, int fmodel);
-    ~ZEmoVessel() override;
+    ~ZEmoVessel();
 
     void clbkSetClassCaps(FILEHANDLE cfg) override;
     void clbkSaveState(FILEHANDLE scn) override;

@@ -262,7 +262,7 @@ int RescueShip::SendFirstMember() {
     vs.eng_hovr = 0;
     vs.status = 0;
     m->Local2Rel(lock.Centre(), vs.rpos);
-    OBJHANDLE c = oapiCreateVessel(carrierName, ZEMO_CLASS_NAME, &vs);
+    OBJHANDLE c = oapiCreateVessel(carrierName, ZEMO_CLASS_NAME, vs);
     VESSEL *cv = c ? oapiGetVesselInterface(c) : nullptr;
     if (!cv) {
         if (c) oapiDeleteVessel(c, GetHandle());
@@ -288,7 +288,7 @@ void RescueShip::clbkSaveState(FILEHANDLE scn) {
     for (int i = 0; i < crewCount; ++i) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "%s-%d-%d-%d", crew[i].name, crew[i].age, crew[i].pulse, crew[i].weight);
-        oapiWriteScenario_string(scn, "CREW", buf);
+        oapiWriteScenario_string(scn, const_cast<char *>("CREW"), buf);
     }
 }
 

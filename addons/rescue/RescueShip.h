@@ -31,7 +31,7 @@ enum RescueSendResult {
     RESCUE_FAILED = -6        // the file or the carrier could not be made; nobody moved
 };
 
-class RescueShip : public VESSEL2 {
+class RescueShip final : public VESSEL2 {
 public:
     RescueShip(OBJHANDLE h, int fmodel);
 

@@ -18,7 +18,7 @@ void CrewTestVessel::clbkSaveState(FILEHANDLE scn) {
 namespace {
 
 VESSEL *InitTest(OBJHANDLE h, int fm) { return new CrewTestVessel(h, fm); }
-void ExitTest(VESSEL *v) { delete v; }
+void ExitTest(VESSEL *v) { delete static_cast<CrewTestVessel *>(v); }
 
 }  // namespace
 

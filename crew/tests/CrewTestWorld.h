@@ -13,7 +13,7 @@
 
 // A vessel with a 500 kg empty mass and one docking port; its crew system is
 // started by the test.
-class CrewTestVessel : public VESSEL2 {
+class CrewTestVessel final : public VESSEL2 {
 public:
     CrewTestVessel(OBJHANDLE h, int fm) : VESSEL2(h, fm) {}
     void clbkSetClassCaps(FILEHANDLE cfg) override;

@@ -6,7 +6,7 @@ namespace {
 int g_vessels = 0;
 int g_block = 0;  // shared by whoever loads this file
 
-class DiskVessel : public VESSEL2 {
+class DiskVessel final : public VESSEL2 {
 public:
     DiskVessel(OBJHANDLE h, int fm) : VESSEL2(h, fm) { ++g_vessels; }
     void clbkSetClassCaps(FILEHANDLE) override { SetEmptyMass(321); }

@@ -32,11 +32,14 @@ TEST(SimModules, AClassFileNamesItsModuleOrMakesAPlainVessel) {
     // A registered module is found by the name a class file gives.
     OBJHANDLE shelter = sim::CreateVessel("S", "shelter");
     ASSERT_NE(nullptr, shelter) << sim::LastError();
-    EXPECT_NE(nullptr, dynamic_cast<probe::Probe *>(oapiGetVesselInterface(shelter)));
+    VESSEL *iface = oapiGetVesselInterface(shelter);
+    ASSERT_NE(nullptr, iface);
+    ASSERT_EQ(1, iface->Version());
+    EXPECT_NE(nullptr, dynamic_cast<probe::Probe *>(static_cast<VESSEL2 *>(iface)));
 
     OBJHANDLE d1 = sim::CreateVessel("D1", "Disk");
     ASSERT_NE(nullptr, d1) << sim::LastError();
-    OBJHANDLE d2 = oapiCreateVessel("D2", "Disk", nullptr);
+    OBJHANDLE d2 = probe::CreateLanded("D2", "Disk");
     ASSERT_NE(nullptr, d2) << sim::LastError();
     EXPECT_EQ(321, oapiGetEmptyMass(d2));
     // Loaded once: both vessels were counted by the same copy of the library.

@@ -402,7 +402,7 @@ TEST(SimPhysics, CreationStatusRecordsPlaceTheVessel) {
     memset(&v1, 0, sizeof v1);
     v1.status = 1;
     v1.rpos = _V(0, kMoonR + 50, 0);  // above the north pole
-    OBJHANDLE b = oapiCreateVessel("B", "Probe", &v1);
+    OBJHANDLE b = oapiCreateVessel("B", "Probe", v1);
     ASSERT_NE(nullptr, b);
     EXPECT_TRUE(sim::Record(b)->landed);
     EXPECT_NEAR(kPi / 2, sim::Record(b)->lat, 1e-12);
@@ -410,7 +410,7 @@ TEST(SimPhysics, CreationStatusRecordsPlaceTheVessel) {
     // Free flight: as given.
     v1.status = 0;
     v1.rvel = _V(7, 0, 0);
-    OBJHANDLE c = oapiCreateVessel("C", "Probe", &v1);
+    OBJHANDLE c = oapiCreateVessel("C", "Probe", v1);
     EXPECT_NEAR(50, oapiGetVesselInterface(c)->GetAltitude(), 1e-6);
     EXPECT_EQ(7, oapiGetVesselInterface(c)->GetAirspeed());
     VESSELSTATUS back;

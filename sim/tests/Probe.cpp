@@ -37,7 +37,8 @@ void Probe::clbkSaveState(FILEHANDLE scn) {
     SaveDefaultState(scn);
     for (const std::string &l : ownLines) {
         size_t sp = l.find(' ');
-        oapiWriteScenario_string(scn, l.substr(0, sp).c_str(), sp == std::string::npos ? "" : l.c_str() + sp + 1);
+        std::string item = l.substr(0, sp), value = sp == std::string::npos ? "" : l.substr(sp + 1);
+        oapiWriteScenario_string(scn, &item[0], &value[0]);
     }
 }
 

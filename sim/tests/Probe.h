@@ -2,6 +2,7 @@
 // runs whatever a test hands it in its callbacks.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,10 +13,10 @@ namespace probe {
 
 std::vector<std::string> &Log();
 
-class Probe : public VESSEL2 {
+class Probe final : public VESSEL2 {
 public:
     Probe(OBJHANDLE h, int fm) : VESSEL2(h, fm) {}
-    ~Probe() override;
+    ~Probe();
     void clbkSetClassCaps(FILEHANDLE cfg) override;
     void clbkLoadStateEx(FILEHANDLE scn, void *status) override;
     void clbkSaveState(FILEHANDLE scn) override;
@@ -49,5 +50,19 @@ void FreshWorld(const std::string &body = "Moon", double dt = 0.05, uint64_t see
 
 // Scenario text to a file under the root; returns its path.
 std::string WriteScenario(const std::string &name, const std::string &text);
+
+// The host's calls that take a char * they only read, for literal texts.
+inline OBJHANDLE ByName(const char *name) { return oapiGetObjectByName(const_cast<char *>(name)); }
+inline void OpenBox(const char *title, bool (*clbk)(void *, char *, void *), const char *buf, void *usrdata) {
+    oapiOpenInputBox(const_cast<char *>(title), clbk, const_cast<char *>(buf), 20, usrdata);
+}
+// A vessel created by a module with a default state: landed at 0 0.
+inline OBJHANDLE CreateLanded(const char *name, const char *className) {
+    VESSELSTATUS2 vs;
+    memset(&vs, 0, sizeof vs);
+    vs.version = 2;
+    vs.status = 1;
+    return oapiCreateVesselEx(name, className, &vs);
+}
 
 }  // namespace probe

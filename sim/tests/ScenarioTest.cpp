@@ -67,18 +67,18 @@ TEST(SimRealScenarios, StandardLinesKeepTheirMeaning) {
     lo.unknownClassesAsPlain = true;
     ASSERT_TRUE(sim::LoadScenario(Data("Docked at ISS.scn"), lo)) << sim::LastError();
     // "Mir" has no class of its own: its name stands for it.
-    EXPECT_STREQ("Mir", oapiGetVesselInterface(oapiGetObjectByName("Mir"))->GetClassName());
-    EXPECT_STREQ("ShuttleA", oapiGetVesselInterface(oapiGetObjectByName("SH-01"))->GetClassName());
+    EXPECT_STREQ("Mir", oapiGetVesselInterface(probe::ByName("Mir"))->GetClassName());
+    EXPECT_STREQ("ShuttleA", oapiGetVesselInterface(probe::ByName("SH-01"))->GetClassName());
     // STATUS Landed: at rest on the surface; Orbiting: free.
-    EXPECT_TRUE(sim::Record(oapiGetObjectByName("SH-01"))->landed);
-    EXPECT_TRUE(sim::Record(oapiGetObjectByName("GL-01"))->landed);
-    EXPECT_NEAR(174.13 * kPi / 180, sim::Record(oapiGetObjectByName("GL-01"))->hdg, 1e-12);
-    EXPECT_FALSE(sim::Record(oapiGetObjectByName("ISS"))->landed);
-    EXPECT_EQ("586 466 0 0", sim::Record(oapiGetObjectByName("GL-02"))->navFreq);
+    EXPECT_TRUE(sim::Record(probe::ByName("SH-01"))->landed);
+    EXPECT_TRUE(sim::Record(probe::ByName("GL-01"))->landed);
+    EXPECT_NEAR(174.13 * kPi / 180, sim::Record(probe::ByName("GL-01"))->hdg, 1e-12);
+    EXPECT_FALSE(sim::Record(probe::ByName("ISS"))->landed);
+    EXPECT_EQ("586 466 0 0", sim::Record(probe::ByName("GL-02"))->navFreq);
 
     probe::FreshWorld();
     ASSERT_TRUE(sim::LoadScenario(Data("Challenge 2 - Lunar transfer.scn"), lo)) << sim::LastError();
-    HostVesselData *wheel = sim::Record(oapiGetObjectByName("Luna-OB1"));
+    HostVesselData *wheel = sim::Record(probe::ByName("Luna-OB1"));
     EXPECT_TRUE(wheel->transponderEnabled);
     EXPECT_EQ(494u, wheel->transponderChannel);
     EXPECT_FALSE(wheel->landed);
@@ -389,7 +389,7 @@ TEST(SimScenario, ShipsMayShareAName) {
     ASSERT_TRUE(sim::LoadScenario(path)) << sim::LastError();
     ASSERT_EQ(2u, oapiGetVesselCount());
     // The name finds the first of them.
-    EXPECT_EQ(oapiGetVesselByIndex(0), oapiGetObjectByName("KOBA01"));
+    EXPECT_EQ(oapiGetVesselByIndex(0), probe::ByName("KOBA01"));
     EXPECT_EQ((std::vector<std::string>{"TWO"}), sim::As<Probe>(oapiGetVesselByIndex(1))->loaded);
 }
 
@@ -406,7 +406,7 @@ struct LineReader {
     }
     bool Parse(const char *line) {
         std::vector<char> buf(line, line + strlen(line) + 1);
-        return v->ParseScenarioLineEx(buf.data(), &vs);
+        return sim::ReadStandardLine(buf.data(), sim::Record(h), &vs) == sim::StandardLine::READ;
     }
     OBJHANDLE h;
     VESSEL *v;

@@ -62,7 +62,7 @@ TEST_F(SimWorld, HandlesFitIn32BitsAndAreNeverReused) {
     OBJHANDLE a2 = Make("A");
     EXPECT_NE(a, a2);
     EXPECT_EQ(nullptr, oapiGetVesselInterface(a));
-    EXPECT_EQ(a2, oapiGetObjectByName("A"));
+    EXPECT_EQ(a2, probe::ByName("A"));
     // Nor after a reset of the world.
     probe::FreshWorld();
     OBJHANDLE c = Make("A");
@@ -103,15 +103,15 @@ TEST_F(SimWorld, ListsVesselsInCreationOrderAndFindsThemByExactName) {
     EXPECT_EQ(c, oapiGetVesselByIndex(2));
     EXPECT_EQ(nullptr, oapiGetVesselByIndex(3));
     EXPECT_EQ(nullptr, oapiGetVesselByIndex(-1));
-    EXPECT_EQ(b, oapiGetObjectByName("Rescue1"));
-    EXPECT_EQ(nullptr, oapiGetObjectByName("rescue1"));
-    EXPECT_EQ(nullptr, oapiGetObjectByName("Rescue"));
+    EXPECT_EQ(b, probe::ByName("Rescue1"));
+    EXPECT_EQ(nullptr, probe::ByName("rescue1"));
+    EXPECT_EQ(nullptr, probe::ByName("Rescue"));
     EXPECT_STREQ("Probe", oapiGetVesselInterface(c)->GetClassName());
 
     oapiDeleteVessel(b);
     ASSERT_EQ(2u, oapiGetVesselCount());
     EXPECT_EQ(c, oapiGetVesselByIndex(1));
-    EXPECT_EQ(nullptr, oapiGetObjectByName("Rescue1"));
+    EXPECT_EQ(nullptr, probe::ByName("Rescue1"));
 
     char name[16];
     oapiGetObjectName(a, name, 4);
@@ -123,18 +123,18 @@ TEST_F(SimWorld, ListsVesselsInCreationOrderAndFindsThemByExactName) {
     OBJHANDLE twin = sim::CreateVessel("KOBA1", "Probe");
     ASSERT_NE(nullptr, twin);
     EXPECT_NE(a, twin);
-    EXPECT_EQ(a, oapiGetObjectByName("KOBA1"));
+    EXPECT_EQ(a, probe::ByName("KOBA1"));
     oapiDeleteVessel(a);
-    EXPECT_EQ(twin, oapiGetObjectByName("KOBA1"));
+    EXPECT_EQ(twin, probe::ByName("KOBA1"));
     // Of three, the first that is left, whichever goes.
     OBJHANDLE second = sim::CreateVessel("KOBA1", "Probe"), third = sim::CreateVessel("KOBA1", "Probe");
     oapiDeleteVessel(second);
-    EXPECT_EQ(twin, oapiGetObjectByName("KOBA1"));
+    EXPECT_EQ(twin, probe::ByName("KOBA1"));
     oapiDeleteVessel(twin);
-    EXPECT_EQ(third, oapiGetObjectByName("KOBA1"));
+    EXPECT_EQ(third, probe::ByName("KOBA1"));
     oapiDeleteVessel(third);
-    EXPECT_EQ(nullptr, oapiGetObjectByName("KOBA1"));
-    EXPECT_EQ(c, oapiGetObjectByName("KOBA2"));
+    EXPECT_EQ(nullptr, probe::ByName("KOBA1"));
+    EXPECT_EQ(c, probe::ByName("KOBA2"));
 }
 
 TEST_F(SimWorld, DeletionInsideAStepWaitsUntilTheCallbackReturns) {
@@ -143,12 +143,12 @@ TEST_F(SimWorld, DeletionInsideAStepWaitsUntilTheCallbackReturns) {
     Make("Witness");
     bool sawShrink = false;
     P(killer)->onPostStep = [&](Probe *self) {
-        OBJHANDLE victim = oapiGetObjectByName("Victim");
+        OBJHANDLE victim = probe::ByName("Victim");
         if (!victim) return;
         ASSERT_TRUE(oapiDeleteVessel(victim));
         Log().push_back("deleted");
         // Gone from the list at once; its object still exists until we return.
-        sawShrink = oapiGetVesselCount() == 2 && oapiGetObjectByName("Victim") == nullptr;
+        sawShrink = oapiGetVesselCount() == 2 && probe::ByName("Victim") == nullptr;
         // The deleting vessel itself goes on working.
         self->SetEmptyMass(5);
         Log().push_back("after");
@@ -188,8 +188,8 @@ TEST_F(SimWorld, AVesselThatDeletesItselfWhileBeingCreatedLeavesNothingBehind) {
     };
     EXPECT_EQ(nullptr, sim::CreateVessel("Post", "Probe"));
     EXPECT_EQ(0u, oapiGetVesselCount());
-    EXPECT_EQ(nullptr, oapiGetObjectByName("Caps"));
-    EXPECT_EQ(nullptr, oapiGetObjectByName("Post"));
+    EXPECT_EQ(nullptr, probe::ByName("Caps"));
+    EXPECT_EQ(nullptr, probe::ByName("Post"));
     EXPECT_EQ((std::vector<std::string>{"init", "caps Caps", "exit Caps", "init", "caps Post", "postcreation Post",
                                         "exit Post"}),
               Log());
@@ -207,7 +207,7 @@ TEST_F(SimWorld, AVesselThatDeletesItselfWhileBeingCreatedLeavesNothingBehind) {
 TEST_F(SimWorld, VesselsCreatedInAStepStepFromTheNextOne) {
     OBJHANDLE a = Make("Maker");
     P(a)->onPostStep = [](Probe *) {
-        if (!oapiGetObjectByName("Child")) oapiCreateVessel("Child", "Probe", nullptr);
+        if (!probe::ByName("Child")) probe::CreateLanded("Child", "Probe");
     };
     Log().clear();
     sim::Step();
@@ -226,7 +226,7 @@ TEST_F(SimWorld, AnUnknownClassCreatesNothingAndSaysWhy) {
     EXPECT_TRUE(lines->empty());
     // What the world refuses a module is in the transcript: the module's
     // own message may only say that something failed.
-    EXPECT_EQ(nullptr, oapiCreateVessel("X", "NoSuchClass", nullptr));
+    EXPECT_EQ(nullptr, probe::CreateLanded("X", "NoSuchClass"));
     EXPECT_EQ(0u, oapiGetVesselCount());
     EXPECT_EQ((std::vector<std::string>{"[      0.00] refused create X NoSuchClass: no class file "
                                         "Config\\NoSuchClass.cfg"}),
@@ -264,7 +264,7 @@ bool BoxClbk(void *, char *str, void *usr) {
     BoxRun *r = static_cast<BoxRun *>(usr);
     r->texts.push_back(str);
     str[0] = 'X';  // the text is the callback's own copy
-    if (r->chain) oapiOpenInputBox("Second", BoxClbk, nullptr, 20, usr);
+    if (r->chain) probe::OpenBox("Second", BoxClbk, nullptr, usr);
     return r->accept;
 }
 
@@ -272,7 +272,7 @@ TEST_F(SimWorld, InputBoxAcceptRefuseAndEscape) {
     OBJHANDLE h = Make("KOBA1");
     BoxRun run;
     P(h)->onPostStep = [&](Probe *) {
-        if (run.texts.empty() && !sim::InputBoxOpen()) oapiOpenInputBox("Enter crew's \"age\"", BoxClbk, "", 20, &run);
+        if (run.texts.empty() && !sim::InputBoxOpen()) probe::OpenBox("Enter crew's \"age\"", BoxClbk, "", &run);
     };
     sim::Step();
     P(h)->onPostStep = nullptr;
@@ -297,7 +297,7 @@ TEST_F(SimWorld, InputBoxAcceptRefuseAndEscape) {
               *lines);
 
     // Escape closes without calling back.
-    oapiOpenInputBox("Third", BoxClbk, nullptr, 20, &run);
+    probe::OpenBox("Third", BoxClbk, nullptr, &run);
     EXPECT_TRUE(sim::EscapeInputBox());
     EXPECT_FALSE(sim::InputBoxOpen());
     EXPECT_FALSE(sim::EscapeInputBox());
@@ -310,7 +310,7 @@ TEST_F(SimWorld, TranscriptTextsAreEscaped) {
     Make("Odd\"\\\x1b[2J");
     BoxRun run;
     run.accept = false;
-    oapiOpenInputBox("Title\r\n", BoxClbk, nullptr, 20, &run);
+    probe::OpenBox("Title\r\n", BoxClbk, nullptr, &run);
     EXPECT_EQ(0, sim::AnswerInputBox(std::string("a\"b\\c\x1b]0;x\x07\n\x7f\x01z", 15)));
     sim::Transcript("sound", std::string("Sound\x1b[31m\tx"));
     ASSERT_TRUE(sim::SaveScenario(std::filesystem::absolute("odd.scn").string(), "runs\\odd \"1\".scn"));
@@ -329,7 +329,7 @@ TEST_F(SimWorld, ABoxOpenedByTheCallbackStaysOpen) {
     BoxRun run;
     run.chain = true;
     P(h)->onPostStep = [&](Probe *) {
-        if (!sim::InputBoxOpen() && run.texts.empty()) oapiOpenInputBox("First", BoxClbk, nullptr, 20, &run);
+        if (!sim::InputBoxOpen() && run.texts.empty()) probe::OpenBox("First", BoxClbk, nullptr, &run);
     };
     sim::Step();
     lines->clear();
@@ -351,7 +351,7 @@ TEST_F(SimWorld, DeletingTheVesselOfTheOpenBoxClosesIt) {
     OBJHANDLE h = Make("KOBA1");
     BoxRun run;
     P(h)->onPostStep = [&](Probe *) {
-        if (!sim::InputBoxOpen()) oapiOpenInputBox("Name", BoxClbk, nullptr, 20, &run);
+        if (!sim::InputBoxOpen()) probe::OpenBox("Name", BoxClbk, nullptr, &run);
     };
     sim::Step();
     ASSERT_TRUE(sim::InputBoxOpen());
@@ -483,7 +483,7 @@ TEST(SimDate2Int, ReadsTheCompilerDateForm) {
         {"Apx 25 2006", 0},        {"Apr 32 2006", 0},        {"Apr 0 2006", 0},         {"Apr 25 06", 0},
         {"Apr 25 2006x", 0},       {"Apr25 2006", 0},         {"", 0},                   {nullptr, 0},
     };
-    for (const Case &c : cases) EXPECT_EQ(c.value, Date2Int(c.date)) << (c.date ? c.date : "null");
+    for (const Case &c : cases) EXPECT_EQ(c.value, Date2Int(const_cast<char *>(c.date))) << (c.date ? c.date : "null");
 }
 
 TEST_F(SimWorld, AttachmentsKeepTheirVectorsExactly) {
@@ -787,7 +787,7 @@ TEST(SimReset, RefusesSettingsItCannotRun) {
     earth.body = "earth";
     ASSERT_TRUE(sim::ResetWorld(earth));
     EXPECT_STREQ("Earth", sim::BodyName());
-    EXPECT_EQ(sim::BodyHandle(), oapiGetObjectByName("Earth"));
+    EXPECT_EQ(sim::BodyHandle(), probe::ByName("Earth"));
     char name[8];
     oapiGetObjectName(sim::BodyHandle(), name, sizeof name);
     EXPECT_STREQ("Earth", name);

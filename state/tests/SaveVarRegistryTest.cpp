@@ -18,7 +18,7 @@ namespace {
 std::string Mark() { return std::string(1, '\xA7'); }
 
 // A vessel whose scenario block is exactly its registry's lines.
-class RegistryVessel : public VESSEL2 {
+class RegistryVessel final : public VESSEL2 {
 public:
     RegistryVessel(OBJHANDLE h, int fm) : VESSEL2(h, fm) { reg.Clear(); }
     void clbkSaveState(FILEHANDLE scn) override { reg.SaveState(scn); }

@@ -33,7 +33,7 @@ void CrewVesselDouble::clbkSetClassCaps(FILEHANDLE) {
 namespace {
 
 VESSEL *InitCrewVessel(OBJHANDLE h, int fm) { return refuseCrewVessels ? nullptr : new CrewVesselDouble(h, fm); }
-void ExitCrewVessel(VESSEL *v) { delete v; }
+void ExitCrewVessel(VESSEL *v) { delete static_cast<CrewVesselDouble *>(v); }
 
 bool SameBytes(const std::string &file, const std::string &bytes) {
     FILE *f = fopen(file.c_str(), "rb");

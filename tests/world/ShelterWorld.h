@@ -72,7 +72,7 @@ std::vector<std::pair<std::string, std::string>> CrewAddonFiles(const char *vers
 // The add-on's walking crew vessel as far as the shelter sees it: its own
 // child-side point, to which a test adds the "Z-Em" point. Like the add-on's
 // walkers it reads the EVA file when it is created.
-class CrewVesselDouble : public VESSEL2 {
+class CrewVesselDouble final : public VESSEL2 {
 public:
     CrewVesselDouble(OBJHANDLE h, int fm) : VESSEL2(h, fm) {}
     void clbkSetClassCaps(FILEHANDLE cfg) override;

@@ -193,7 +193,9 @@ TEST(ModuleEntry, CreatesAndDestroysTheShelter) {
     ASSERT_TRUE(sim::ResetTestWorld());
     VESSEL *v = ovcInit(U32ToHandle(0x12345), 1);
     ASSERT_TRUE(v != nullptr);
-    EXPECT_TRUE(dynamic_cast<ShuttlePB *>(v) != nullptr);
+    // A VESSEL2 (version 1), and a ShuttlePB.
+    ASSERT_EQ(1, v->Version());
+    EXPECT_TRUE(dynamic_cast<ShuttlePB *>(static_cast<VESSEL2 *>(v)) != nullptr);
     ovcExit(v);
     ovcExit(nullptr);  // ignored
 }

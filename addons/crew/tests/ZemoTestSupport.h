@@ -17,7 +17,7 @@
 
 namespace zemotest {
 
-class TestLock : public VESSEL2 {
+class TestLock final : public VESSEL2 {
 public:
     TestLock(OBJHANDLE h, int fm) : VESSEL2(h, fm) {}
     void clbkSetClassCaps(FILEHANDLE) override {
