@@ -27,10 +27,12 @@ windows:
 	WIN_BUILD=$(WIN_BUILD) tools/windows-leg.sh build
 
 # For the real simulator: Modules/TarnKoba.dll in the Microsoft C++ ABI
-# (clang-cl, lld-link) and the orbiter.exe bridge, in $(ORBITER_BUILD).
+# (clang-cl, lld-link) and the orbiter.exe bridge, in $(ORBITER_BUILD), held
+# against the simulator's published SDK headers (../shared/host-sdk).
 orbiter:
 	cmake -S . -B $(ORBITER_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/clang-cl-i686-msvc.cmake
 	cmake --build $(ORBITER_BUILD) -j $(JOBS)
+	tools/sdk-check.py $(ORBITER_BUILD) --self-test
 
 # Zips of koba-sim, its libraries and a root, for Linux and for Windows, in out/package/.
 package: build windows

@@ -33,6 +33,9 @@ set(KOBA_MINGW_LIB /usr/i686-w64-mingw32/lib CACHE PATH "MinGW's import librarie
 # host/CRuntime.h: snprintf with C99's contract over msvcrt.dll's.
 set(KOBA_CL_FLAGS "/X /D_MSVCR_VER=0 /DKOBA_C_RUNTIME_ONLY /GR- /EHs-c- /GS- /Zc:sizedDealloc- /W4")
 string(APPEND KOBA_CL_FLAGS " /FI${CMAKE_CURRENT_LIST_DIR}/../host/CRuntime.h")
+# VECTOR3 and MATRIX3 are the simulator's unions; their numbers are given
+# without the inner braces, as C++ allows.
+string(APPEND KOBA_CL_FLAGS " -Wno-missing-braces")
 string(APPEND KOBA_CL_FLAGS " -imsvc ${KOBA_WINE_INCLUDE}/msvcrt -imsvc ${KOBA_WINE_INCLUDE}/windows")
 foreach(f InterlockedAnd64 InterlockedCompareExchangePointer InterlockedExchangeAdd64 InterlockedExchangePointer
           InterlockedIncrement64 InterlockedDecrement64 InterlockedOr64 InterlockedXor64)

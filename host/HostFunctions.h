@@ -6,8 +6,6 @@
 
 class VESSEL;
 
-// Size of the buffer returned by oapiDebugString, terminator included.
-const int OAPI_DEBUG_STRING_SIZE = 256;
 
 // The simulator's own names with C++ linkage, as it exports them.
 KOBA_CONST_RETURNS_BEGIN

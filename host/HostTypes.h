@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "host/WinSubset.h"
+#include "host/HostExtras.h"
 
 // Export and import decoration of the simulator's functions. The stand-in
 // defines KOBA_BUILDING_HOST while it is compiled.
@@ -23,17 +24,6 @@
 #define DLLCLBK extern "C" __attribute__((visibility("default")))
 #endif
 
-// A few of the simulator's functions return a const-qualified handle by value
-// (the qualifier is part of their linker names); GCC and clang warn that it
-// does nothing. Open and close such declarations with these.
-#if defined(__GNUC__)
-#define KOBA_CONST_RETURNS_BEGIN \
-    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wignored-qualifiers\"")
-#define KOBA_CONST_RETURNS_END _Pragma("GCC diagnostic pop")
-#else
-#define KOBA_CONST_RETURNS_BEGIN
-#define KOBA_CONST_RETURNS_END
-#endif
 
 // Handles: untyped pointers the module never dereferences. The host hands out
 // values that fit in 32 bits (the host is a 32-bit process, and the crew
@@ -50,9 +40,6 @@ typedef void *ANIMATIONCOMPONENT_HANDLE;
 typedef void *VISHANDLE;
 typedef void *SURFHANDLE;
 
-// Handle <-> 32-bit value, for the fields of shared blocks (this module's own).
-inline uint32_t HandleToU32(const void *h) { return (uint32_t)(uintptr_t)h; }
-inline OBJHANDLE U32ToHandle(uint32_t v) { return (OBJHANDLE)(uintptr_t)v; }
 
 // Vectors and matrices: the components by name or as an array.
 typedef union {

@@ -13,7 +13,9 @@
 #                                scenario, timeline or option) end the same way. Every
 #                                case is played a third time through orbiter.exe with the
 #                                module built for the real simulator (make orbiter,
-#                                Microsoft C++ ABI; sim/orbiter/) and compared the same way
+#                                Microsoft C++ ABI; sim/orbiter/) and compared the same way,
+#                                after tools/sdk-check.py has held that module against the
+#                                published SDK headers
 #
 # Environment: WIN_BUILD (default build-win), LINUX_BUILD (default
 # build-windows-linuxref; configured and built when it has no koba-sim),
@@ -135,6 +137,11 @@ cmake -S "$SRC" -B "$ORBITER_BUILD" -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/clang-cl-
     >"$ORBITER_BUILD.configure.log" 2>&1 &&
     cmake --build "$ORBITER_BUILD" -j "$JOBS" >"$ORBITER_BUILD.build.log" 2>&1 ||
     { grep -E 'error|undefined' "$ORBITER_BUILD.build.log" | head -n 30 >&2; fail "make orbiter (log: $ORBITER_BUILD.build.log)"; }
+# The module held against the simulator's published headers (../shared/host-sdk
+# beside the repository), and a module with one wrong declaration failing.
+python3 "$SRC/tools/sdk-check.py" "$ORBITER_BUILD" --self-test 2>"$ORBITER_BUILD.sdk-check.log" ||
+    { cat "$ORBITER_BUILD.sdk-check.log" >&2; fail "tools/sdk-check.py (log: $ORBITER_BUILD.sdk-check.log)"; }
+while IFS= read -r line; do say "${line#sdk check: }"; done <"$ORBITER_BUILD.sdk-check.log"
 ORBITER_EXE=$ORBITER_BUILD/bin/orbiter.exe
 ORBITER_MODULE=$ORBITER_BUILD/Modules/TarnKoba.dll
 [ -f "$ORBITER_EXE" ] && [ -f "$ORBITER_MODULE" ] && [ -f "$ORBITER_BUILD/bin/crt-test.exe" ] &&

@@ -3,7 +3,7 @@
 
 namespace {
 
-const double RAD = 0.017453292519943278;  // pi / 180
+const double RADIANS_PER_DEGREE = 0.017453292519943278;  // pi / 180
 
 const int LIFT_POINTS = 9;
 const double LIFT_ANGLES_DEG[LIFT_POINTS] = {-180, -60, -30, -1, 15, 20, 25, 60, 180};
@@ -48,7 +48,7 @@ double LiftCoefficient(double aoa) {
     static double angle[LIFT_POINTS];
     static double slope[LIFT_POINTS];
     if (!ready) {
-        for (int i = 0; i < LIFT_POINTS; ++i) angle[i] = LIFT_ANGLES_DEG[i] * RAD;
+        for (int i = 0; i < LIFT_POINTS; ++i) angle[i] = LIFT_ANGLES_DEG[i] * RADIANS_PER_DEGREE;
         for (int i = 0; i < LIFT_POINTS - 1; ++i)
             slope[i] = (LIFT_CL[i + 1] - LIFT_CL[i]) / (angle[i + 1] - angle[i]);
         slope[LIFT_POINTS - 1] = 0.0;
@@ -74,7 +74,7 @@ void ShuttlePB::clbkSetClassCaps(FILEHANDLE cfg) {
     }
     SetPMI(_V(2.28, 2.31, 0.79));
     SetCameraOffset(_V(0.52, 0.983, 1.5));
-    SetCameraRotationRange(90 * RAD, 90 * RAD, 50 * RAD, 25 * RAD);
+    SetCameraRotationRange(90 * RADIANS_PER_DEGREE, 90 * RADIANS_PER_DEGREE, 50 * RADIANS_PER_DEGREE, 25 * RADIANS_PER_DEGREE);
     SetCameraDefaultDirection(_V(0, 0, 1));
     SetLiftCoeffFunc(LiftCoefficient);
     SetDockParams(_V(0, 0.625, 1.42), _V(0, 0, 1), _V(0, 1, 0));

@@ -19,9 +19,9 @@
 // VESSEL's calls, forwarded as they are. AddAnimationComponent is not here:
 // its component is a C++ object of the module, read on the way.
 #define KOBA_VESSEL_CALLS(X)                                                                               \
-    X(OBJHANDLE, GetHandle, const, (), ())                                                                 \
-    X(const char *, GetName, const, (), ())                                                                \
-    X(const char *, GetClassName, const, (), ())                                                           \
+    X(const OBJHANDLE, GetHandle, const, (), ())                                                                 \
+    X(char *, GetName, const, (), ())                                                                \
+    X(char *, GetClassName, const, (), ())                                                           \
     X(int, GetFlightModel, const, (), ())                                                                  \
     X(void, SetSize, const, (, double size), (, size))                                                     \
     X(double, GetSize, const, (), ())                                                                      \
@@ -53,14 +53,14 @@
       (, pos, dir, maxth0, hp, isp0, isp_ref, p_ref))                                                      \
     X(THGROUP_HANDLE, CreateThrusterGroup, const, (, THRUSTER_HANDLE *th, int nth, THGROUP_TYPE type),     \
       (, th, nth, type))                                                                                   \
-    X(void, SetAttitudeMode, const, (, int mode), (, mode))                                                \
+    X(bool, SetAttitudeMode, const, (, int mode), (, mode))                                                \
     X(int, GetAttitudeMode, const, (), ())                                                                 \
     X(void, AddForce, const, (, const VECTOR3 &F, const VECTOR3 &r), (, F, r))                             \
-    X(unsigned int, InsertMesh, const, (, MESHHANDLE hMesh, unsigned int idx, const VECTOR3 *ofs),         \
+    X(UINT, InsertMesh, const, (, MESHHANDLE hMesh, UINT idx, const VECTOR3 *ofs),                 \
       (, hMesh, idx, ofs))                                                                                 \
-    X(void, SetMeshVisibilityMode, const, (, unsigned int idx, unsigned short mode), (, idx, mode))        \
-    X(unsigned int, CreateAnimation, const, (, double initial_state), (, initial_state))                   \
-    X(bool, SetAnimation, const, (, unsigned int anim, double state), (, anim, state))                     \
+    X(void, SetMeshVisibilityMode, const, (, UINT idx, WORD mode), (, idx, mode))        \
+    X(UINT, CreateAnimation, const, (, double initial_state), (, initial_state))                   \
+    X(bool, SetAnimation, const, (, UINT anim, double state), (, anim, state))                     \
     X(void, AddBeacon, , (, BEACONLIGHTSPEC *bs), (, bs))                                                  \
     X(double, GetAtmPressure, const, (), ())                                                               \
     X(double, GetAirspeed, const, (), ())                                                                  \
@@ -84,17 +84,17 @@
     X(void, Local2Global, const, (, const VECTOR3 &local, VECTOR3 &global), (, local, global))             \
     X(void, Global2Local, const, (, const VECTOR3 &global, VECTOR3 &local), (, global, local))             \
     X(void, Local2Rel, const, (, const VECTOR3 &local, VECTOR3 &rel), (, local, rel))                      \
-    X(OBJHANDLE, GetSurfaceRef, const, (), ())                                                             \
+    X(const OBJHANDLE, GetSurfaceRef, const, (), ())                                                             \
     X(void, SaveDefaultState, const, (, FILEHANDLE scn), (, scn))                                          \
-    X(bool, ParseScenarioLineEx, const, (, char *line, void *status), (, line, status))                    \
+    X(void, ParseScenarioLineEx, const, (, char *line, void *status), (, line, status))                    \
     X(DOCKHANDLE, CreateDock, const, (, const VECTOR3 &pos, const VECTOR3 &dir, const VECTOR3 &rot),       \
       (, pos, dir, rot))                                                                                   \
-    X(unsigned int, DockCount, const, (), ())                                                              \
-    X(DOCKHANDLE, GetDockHandle, const, (, unsigned int n), (, n))                                         \
+    X(UINT, DockCount, const, (), ())                                                              \
+    X(DOCKHANDLE, GetDockHandle, const, (, UINT n), (, n))                                         \
     X(OBJHANDLE, GetDockStatus, const, (, DOCKHANDLE hDock), (, hDock))                                    \
-    X(int, Dock, const, (, OBJHANDLE target, unsigned int n, unsigned int tgtn, unsigned int mode),        \
+    X(int, Dock, const, (, OBJHANDLE target, UINT n, UINT tgtn, UINT mode),                            \
       (, target, n, tgtn, mode))                                                                           \
-    X(bool, Undock, const, (, unsigned int n, OBJHANDLE exclude), (, n, exclude))                          \
+    X(bool, Undock, const, (, UINT n, const OBJHANDLE exclude), (, n, exclude))                          \
     X(ATTACHMENTHANDLE, CreateAttachment, const,                                                           \
       (, bool toparent, const VECTOR3 &pos, const VECTOR3 &dir, const VECTOR3 &rot, const char *id,        \
        bool loose),                                                                                        \
@@ -106,26 +106,26 @@
     X(void, GetAttachmentParams, const, (, ATTACHMENTHANDLE a, VECTOR3 &pos, VECTOR3 &dir, VECTOR3 &rot),  \
       (, a, pos, dir, rot))                                                                                \
     X(const char *, GetAttachmentId, const, (, ATTACHMENTHANDLE a), (, a))                                 \
-    X(unsigned long, AttachmentCount, const, (, bool toparent), (, toparent))                              \
-    X(ATTACHMENTHANDLE, GetAttachmentHandle, const, (, bool toparent, unsigned long i), (, toparent, i))   \
+    X(DWORD, AttachmentCount, const, (, bool toparent), (, toparent))                              \
+    X(ATTACHMENTHANDLE, GetAttachmentHandle, const, (, bool toparent, DWORD i), (, toparent, i))   \
     X(void, EnableIDS, const, (, DOCKHANDLE hDock, bool bEnable), (, hDock, bEnable))                      \
-    X(void, SetIDSChannel, const, (, DOCKHANDLE hDock, unsigned long ch), (, hDock, ch))                   \
+    X(bool, SetIDSChannel, const, (, DOCKHANDLE hDock, DWORD ch), (, hDock, ch))                   \
     X(void, EnableTransponder, const, (, bool enable), (, enable))                                         \
-    X(void, SetTransponderChannel, const, (, unsigned long ch), (, ch))
+    X(bool, SetTransponderChannel, const, (, DWORD ch), (, ch))
 
 // The host's free functions, forwarded as they are; oapiGetVesselInterface
 // is not here: the interface it returns is an object of one ABI or the other.
 #define KOBA_HOST_FUNCTIONS(X)                                                                             \
-    X(int, Date2Int, (, const char *date), (, date))                                                       \
-    X(MESHHANDLE, oapiLoadMeshGlobal, (, const char *fname), (, fname))                                    \
-    X(OBJHANDLE, oapiCreateVessel, (, const char *name, const char *classname, const VESSELSTATUS *status),\
+    X(int, Date2Int, (, char *date), (, date))                                                       \
+    X(const MESHHANDLE, oapiLoadMeshGlobal, (, const char *fname), (, fname))                                    \
+    X(OBJHANDLE, oapiCreateVessel, (, const char *name, const char *classname, const VESSELSTATUS &status),\
       (, name, classname, status))                                                                         \
     X(OBJHANDLE, oapiCreateVesselEx, (, const char *name, const char *classname, const void *status),      \
       (, name, classname, status))                                                                         \
     X(bool, oapiDeleteVessel, (, OBJHANDLE hVessel, OBJHANDLE hAlt), (, hVessel, hAlt))                    \
-    X(OBJHANDLE, oapiGetObjectByName, (, const char *name), (, name))                                      \
+    X(OBJHANDLE, oapiGetObjectByName, (, char *name), (, name))                                      \
     X(void, oapiGetObjectName, (, OBJHANDLE hObj, char *name, int n), (, hObj, name, n))                   \
-    X(unsigned long, oapiGetVesselCount, (), ())                                                           \
+    X(DWORD, oapiGetVesselCount, (), ())                                                           \
     X(OBJHANDLE, oapiGetVesselByIndex, (, int index), (, index))                                           \
     X(OBJHANDLE, oapiGetFocusObject, (), ())                                                               \
     X(OBJHANDLE, oapiSetFocusObject, (, OBJHANDLE hVessel), (, hVessel))                                   \
@@ -133,7 +133,7 @@
     X(void, oapiSetEmptyMass, (, OBJHANDLE hVessel, double mass), (, hVessel, mass))                       \
     X(void, oapiGetGlobalPos, (, OBJHANDLE hObj, VECTOR3 *pos), (, hObj, pos))                             \
     X(void, oapiGetGlobalVel, (, OBJHANDLE hObj, VECTOR3 *vel), (, hObj, vel))                             \
-    X(void, oapiWriteScenario_string, (, FILEHANDLE scn, const char *item, const char *string),            \
+    X(void, oapiWriteScenario_string, (, FILEHANDLE scn, char *item, char *string),                        \
       (, scn, item, string))                                                                               \
     X(bool, oapiReadScenario_nextline, (, FILEHANDLE scn, char *&line), (, scn, line))                     \
     X(double, oapiGetSimTime, (), ())                                                                      \
@@ -143,7 +143,7 @@
     X(void, oapiSetTimeAcceleration, (, double warp), (, warp))                                            \
     X(double, oapiRand, (), ())                                                                            \
     X(char *, oapiDebugString, (), ())                                                                     \
-    X(void, oapiOpenInputBox, (, const char *title, InputBoxClbk Clbk, const char *buf, int vislen,        \
+    X(void, oapiOpenInputBox, (, char *title, bool (*Clbk)(void *, char *, void *), char *buf, int vislen,   \
                                void *usrdata),                                                             \
       (, title, Clbk, buf, vislen, usrdata))                                                               \
     X(void, oapiSetDefNavDisplay, (, int mode), (, mode))                                                  \
@@ -154,13 +154,32 @@
     X(void, clbkSetClassCaps, (, FILEHANDLE cfg), (, cfg))                                                 \
     X(void, clbkSaveState, (, FILEHANDLE scn), (, scn))                                                    \
     X(void, clbkLoadStateEx, (, FILEHANDLE scn, void *status), (, scn, status))                            \
+    X(void, clbkSetStateEx, (, const void *status), (, status))                                            \
     X(void, clbkPostCreation, (), ())                                                                      \
+    X(void, clbkFocusChanged, (, bool getfocus, OBJHANDLE hNew, OBJHANDLE hOld), (, getfocus, hNew, hOld)) \
     X(void, clbkPreStep, (, double simt, double simdt, double mjd), (, simt, simdt, mjd))                  \
     X(void, clbkPostStep, (, double simt, double simdt, double mjd), (, simt, simdt, mjd))                 \
+    X(bool, clbkPlaybackEvent, (, double simt, double event_t, const char *event_type, const char *event), \
+      (, simt, event_t, event_type, event))                                                                \
+    X(void, clbkVisualCreated, (, VISHANDLE vis, int refcount), (, vis, refcount))                         \
+    X(void, clbkVisualDestroyed, (, VISHANDLE vis, int refcount), (, vis, refcount))                       \
     X(void, clbkDrawHUD, (, int mode, const HUDPAINTSPEC *hps, HDC hDC), (, mode, hps, hDC))               \
+    X(void, clbkRCSMode, (, int mode), (, mode))                                                           \
+    X(void, clbkADCtrlMode, (, DWORD mode), (, mode))                                                      \
+    X(void, clbkHUDMode, (, int mode), (, mode))                                                           \
+    X(void, clbkMFDMode, (, int mfd, int mode), (, mfd, mode))                                             \
+    X(void, clbkNavMode, (, int mode, bool active), (, mode, active))                                      \
     X(void, clbkDockEvent, (, int dock, OBJHANDLE mate), (, dock, mate))                                   \
+    X(void, clbkAnimate, (, double simt), (, simt))                                                        \
+    X(int, clbkConsumeDirectKey, (, char *kstate), (, kstate))                                             \
     X(int, clbkConsumeBufferedKey, (, DWORD key, bool down, char *kstate), (, key, down, kstate))          \
-    X(bool, clbkLoadGenericCockpit, (), ())
+    X(bool, clbkLoadGenericCockpit, (), ())                                                                \
+    X(bool, clbkLoadPanel, (, int id), (, id))                                                             \
+    X(bool, clbkPanelMouseEvent, (, int id, int event, int mx, int my), (, id, event, mx, my))             \
+    X(bool, clbkPanelRedrawEvent, (, int id, int event, SURFHANDLE surf), (, id, event, surf))             \
+    X(bool, clbkLoadVC, (, int id), (, id))                                                                \
+    X(bool, clbkVCMouseEvent, (, int id, int event, VECTOR3 &p), (, id, event, p))                         \
+    X(bool, clbkVCRedrawEvent, (, int id, int event, SURFHANDLE surf), (, id, event, surf))
 
 // An animation component as plain data: what the module's MGROUP_* object
 // holds, read through its own ABI.
@@ -175,6 +194,7 @@ struct KobaAnimComponent {
 
 // What the stand-in offers the executable. "vessel" is the stand-in's own
 // VESSEL object of a vessel.
+KOBA_CONST_RETURNS_BEGIN
 struct KobaStandInCalls {
 #define KOBA_FIELD(RET, NAME, CV, P, A) RET (*NAME)(void *vessel KOBA_ALL P);
     KOBA_VESSEL_CALLS(KOBA_FIELD)
@@ -195,14 +215,14 @@ struct KobaStandInCalls {
     // executable's own for another vessel) is being constructed for the
     // vessel h: the stand-in's object it is to call (the one ovcInit is
     // creating, else the vessel's own; a harmless one for an unknown handle).
+    // VESSEL has no destructor: a module's object goes with its ovcExit.
     void *(*Bind)(OBJHANDLE h, void *bound);
-    // It is being destroyed.
-    void (*Unbind)(void *vessel, void *bound);
     // The stand-in's object of a vessel (null when there is no such vessel),
     // and the object of the executable's ABI bound to the vessel, if any.
     void *(*VesselOf)(OBJHANDLE h);
     void *(*BoundOf)(OBJHANDLE h);
 };
+KOBA_CONST_RETURNS_END
 
 // What the executable offers the stand-in: the callbacks of a module object,
 // called through the module's virtual table.

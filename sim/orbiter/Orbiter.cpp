@@ -11,25 +11,23 @@ namespace {
 
 const KobaStandInCalls *standIn = nullptr;
 
-// The stand-in's object behind a VESSEL of this ABI is kept in the VESSEL's
-// own data member, which nothing else of the executable reads; VESSEL2,
-// which cannot see it, asks by the handle.
-#define KOBA_STAND_IN_OF(v) (reinterpret_cast<void *>((v)->host_))
+// The stand-in's object behind a VESSEL of this ABI is kept in VESSEL's own
+// data member, which nothing else of the executable reads.
+#define KOBA_STAND_IN_OF(v) (reinterpret_cast<void *>((v)->vessel))
 
 }  // namespace
 
 // ---- VESSEL and VESSEL2 ------------------------------------------------------
 
-VESSEL::VESSEL(OBJHANDLE hVessel, int) {
-    host_ = reinterpret_cast<HostVesselData *>(standIn->Bind(hVessel, this));
-}
+VESSEL::VESSEL(OBJHANDLE hVessel, int fmodel)
+    : vessel(reinterpret_cast<Vessel *>(standIn->Bind(hVessel, this))), flightmodel((short)fmodel), version(0) {}
 
-VESSEL::~VESSEL() { standIn->Unbind(KOBA_STAND_IN_OF(this), this); }
-
+KOBA_CONST_RETURNS_BEGIN
 #define KOBA_METHOD(RET, NAME, CV, P, A) \
     RET VESSEL::NAME(KOBA_REST P) CV { return standIn->NAME(KOBA_STAND_IN_OF(this) KOBA_ALL A); }
 KOBA_VESSEL_CALLS(KOBA_METHOD)
 #undef KOBA_METHOD
+KOBA_CONST_RETURNS_END
 
 ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(unsigned int anim, double state0, double state1,
                                                         MGROUP_TRANSFORM *trans,
@@ -51,23 +49,22 @@ ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(unsigned int anim, doubl
                                           trans ? &c : nullptr, parent);
 }
 
-VESSEL2::VESSEL2(OBJHANDLE hVessel, int fmodel) : VESSEL(hVessel, fmodel) {}
-VESSEL2::~VESSEL2() {}
+VESSEL2::VESSEL2(OBJHANDLE hVessel, int fmodel) : VESSEL(hVessel, fmodel) { version = 1; }
 
 // A callback the module does not override does what the stand-in's VESSEL2 does.
 #define KOBA_DEFAULT(RET, NAME, P, A) \
-    RET VESSEL2::NAME(KOBA_REST P) { return standIn->NAME(standIn->VesselOf(GetHandle()) KOBA_ALL A); }
+    RET VESSEL2::NAME(KOBA_REST P) { return standIn->NAME(KOBA_STAND_IN_OF(this) KOBA_ALL A); }
 KOBA_VESSEL2_CALLBACKS(KOBA_DEFAULT)
 #undef KOBA_DEFAULT
 
 // ---- the free functions ------------------------------------------------------
 
-extern "C" {
-
+KOBA_CONST_RETURNS_BEGIN
 #define KOBA_FUNCTION(RET, NAME, P, A) \
     RET NAME(KOBA_REST P) { return standIn->NAME(KOBA_REST A); }
 KOBA_HOST_FUNCTIONS(KOBA_FUNCTION)
 #undef KOBA_FUNCTION
+KOBA_CONST_RETURNS_END
 
 // A module's own vessel is its object; any other vessel gets an object of
 // this ABI made once, on first asking (handles are never reused).
@@ -77,14 +74,14 @@ VESSEL *oapiGetVesselInterface(OBJHANDLE hVessel) {
     return new (std::nothrow) VESSEL(hVessel, 1);
 }
 
-}  // extern "C"
-
 // ---- the module's callbacks, for the stand-in ----------------------------------
 
 namespace {
 
 #define KOBA_CALLBACK(RET, NAME, P, A) \
-    RET NAME(void *moduleVessel KOBA_ALL P) { return static_cast<VESSEL2 *>(moduleVessel)->NAME(KOBA_REST A); }
+    RET NAME(void *moduleVessel KOBA_ALL P) {                                                \
+        return static_cast<VESSEL2 *>(static_cast<VESSEL *>(moduleVessel))->NAME(KOBA_REST A); \
+    }
 namespace callback {
 KOBA_VESSEL2_CALLBACKS(KOBA_CALLBACK)
 }

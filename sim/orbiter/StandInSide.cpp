@@ -116,6 +116,7 @@ void AdaptEntryPoints(void *library, VesselInitFunc *init, VesselExitFunc *exit)
 
 // ---- what the executable calls --------------------------------------------------
 
+KOBA_CONST_RETURNS_BEGIN
 namespace vessel_call {
 #define KOBA_CALL(RET, NAME, CV, P, A) \
     RET NAME(void *vessel KOBA_ALL P) { return static_cast<CV VESSEL *>(vessel)->NAME(KOBA_REST A); }
@@ -129,6 +130,7 @@ namespace host_call {
 KOBA_HOST_FUNCTIONS(KOBA_CALL)
 #undef KOBA_CALL
 }  // namespace host_call
+KOBA_CONST_RETURNS_END
 
 namespace default_call {
 #define KOBA_CALL(RET, NAME, P, A)                                                          \
@@ -175,13 +177,6 @@ void *Bind(OBJHANDLE h, void *bound) {
     return own;
 }
 
-void Unbind(void *, void *bound) {
-    for (auto &v : moduleVessels)
-        if (v.second->bound == bound) v.second->bound = nullptr;
-    for (auto it = boundOthers.begin(); it != boundOthers.end();)
-        it = it->second == bound ? boundOthers.erase(it) : std::next(it);
-}
-
 void *VesselOf(OBJHANDLE h) { return static_cast<VESSEL *>(oapiGetVesselInterface(h)); }
 
 void *BoundOf(OBJHANDLE h) {
@@ -203,7 +198,6 @@ const KobaStandInCalls standInCalls = {
 #undef KOBA_ENTRY
     AddAnimationComponent,
     Bind,
-    Unbind,
     VesselOf,
     BoundOf,
 };
