@@ -132,6 +132,7 @@ const ActionAreaBlock &ActionBlockSeen() { return g_block; }
 
 bool WriteFile(const std::string &relPath, const std::string &content) {
     namespace fs = std::filesystem;
+    sim::ForgetRootLookups();
     fs::path p = fs::path(Root()) / relPath;
     std::error_code ec;
     fs::create_directories(p.parent_path(), ec);

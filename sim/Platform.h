@@ -35,6 +35,11 @@ bool ListDirectory(const std::string &realPath, std::vector<DirEntry> *entries);
 // a last part that does not exist yet is kept as given. false for absolute
 // paths, ".." parts and folders that do not exist.
 bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPath);
+// Resolutions kept while the files are known not to change (a fuzz world's
+// root between inputs; Linux): every change made through this layer forgets
+// them, and whoever changes the root otherwise calls ForgetResolvedPaths.
+void KeepResolvedPaths(bool keep);
+void ForgetResolvedPaths();
 
 // A real file, opened as fopen does. On Windows a path that is UTF-8 is
 // opened by its Unicode name, so that a name in any script can be opened.

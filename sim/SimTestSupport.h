@@ -23,6 +23,13 @@ bool ResetTestWorld(double dt = 0.05, uint64_t seed = 1, const std::string &body
 // cleared before the next world starts.
 void EndWorld();
 
+// The file layer's look-ups kept while the root is known not to change (a
+// fuzz process's one root between inputs; Linux, a no-op elsewhere): the
+// layer forgets them at every change made through it, and whoever changes
+// the root otherwise calls ForgetRootLookups.
+void KeepRootLookups(bool keep);
+void ForgetRootLookups();
+
 // Writes a file (creating folders) under the current root: "Config/X.cfg".
 bool WriteRootFile(const std::string &relPath, const std::string &content);
 

@@ -67,7 +67,22 @@ bool ResetTestWorld(double dt, uint64_t seed, const std::string &body, int fligh
 
 void EndWorld() { DeleteAllVessels(); }
 
+void KeepRootLookups(bool keep) {
+#if !defined(_WIN32)
+    platform::KeepResolvedPaths(keep);
+#else
+    (void)keep;
+#endif
+}
+
+void ForgetRootLookups() {
+#if !defined(_WIN32)
+    platform::ForgetResolvedPaths();
+#endif
+}
+
 bool WriteRootFile(const std::string &relPath, const std::string &content) {
+    ForgetRootLookups();
     namespace fs = std::filesystem;
     fs::path p(relPath);
     std::error_code ec;

@@ -13,6 +13,7 @@ OAPIFUNC FILE *HostOpenFile(const char *path, const char *mode) {
     bool create = strchr(mode, 'w') || strchr(mode, 'a');
     std::string real;
     if (!sim::platform::ResolvePath(path, create, &real)) return nullptr;
+    if (create || strchr(mode, '+')) sim::platform::ForgetResolvedPaths();
     return fopen(real.c_str(), mode);
 }
 
@@ -20,6 +21,7 @@ OAPIFUNC int HostRemoveFile(const char *path) {
     if (!path) return -1;
     std::string real;
     if (!sim::platform::ResolvePath(path, false, &real)) return -1;
+    sim::platform::ForgetResolvedPaths();
     return remove(real.c_str());
 }
 

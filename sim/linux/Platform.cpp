@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "sim/Platform.h"
@@ -81,9 +82,8 @@ std::string FindNoCase(const std::string &dir, const std::string &name) {
     return std::string();
 }
 
-}  // namespace
-
-bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPath) {
+// The resolution itself, part by part.
+bool ResolveNow(const std::string &winPath, bool forCreate, std::string *realPath) {
     if (winPath.empty() || winPath[0] == '\\' || winPath[0] == '/') return false;
     if (winPath.size() >= 2 && winPath[1] == ':') return false;  // a drive
     std::vector<std::string> parts;
@@ -134,11 +134,64 @@ bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPa
     return true;
 }
 
-bool ChangeDirectory(const std::string &realPath) { return chdir(realPath.c_str()) == 0; }
 
-FILE *OpenFile(const std::string &realPath, const char *mode) { return fopen(realPath.c_str(), mode); }
+// Resolutions kept by KeepResolvedPaths.
+struct Resolutions {
+    bool keep = false;
+    std::unordered_map<std::string, std::pair<bool, std::string>> found[2];  // by forCreate
+    std::string cwd;  // the folder they were made in
+};
+
+Resolutions &Kept() {
+    static Resolutions r;
+    return r;
+}
+
+}  // namespace
+
+void KeepResolvedPaths(bool keep) {
+    ForgetResolvedPaths();
+    Kept().keep = keep;
+}
+
+void ForgetResolvedPaths() {
+    Resolutions &r = Kept();
+    r.found[0].clear();
+    r.found[1].clear();
+}
+
+bool ResolvePath(const std::string &winPath, bool forCreate, std::string *realPath) {
+    Resolutions &r = Kept();
+    if (!r.keep) return ResolveNow(winPath, forCreate, realPath);
+    auto &m = r.found[forCreate ? 1 : 0];
+    auto it = m.find(winPath);
+    if (it == m.end()) {
+        std::string real;
+        const bool ok = ResolveNow(winPath, forCreate, &real);
+        it = m.emplace(winPath, std::make_pair(ok, std::move(real))).first;
+    }
+    if (it->second.first) *realPath = it->second.second;
+    return it->second.first;
+}
+
+
+bool ChangeDirectory(const std::string &realPath) {
+    // Kept resolutions are relative to the folder they were made in.
+    Resolutions &r = Kept();
+    if (r.keep && realPath != r.cwd) {
+        ForgetResolvedPaths();
+        r.cwd = realPath;
+    }
+    return chdir(realPath.c_str()) == 0;
+}
+
+FILE *OpenFile(const std::string &realPath, const char *mode) {
+    if (strpbrk(mode, "wa+")) ForgetResolvedPaths();
+    return fopen(realPath.c_str(), mode);
+}
 
 FILE *CreateNewFile(const std::string &realPath) {
+    ForgetResolvedPaths();
     const int fd = open(realPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     FILE *f = fdopen(fd, "wb");
@@ -153,15 +206,20 @@ FILE *CreateNewFile(const std::string &realPath) {
 
 bool SyncFile(FILE *f) { return fflush(f) == 0 && fsync(fileno(f)) == 0; }
 
-bool RemoveFile(const std::string &realPath) { return unlink(realPath.c_str()) == 0; }
+bool RemoveFile(const std::string &realPath) {
+    ForgetResolvedPaths();
+    return unlink(realPath.c_str()) == 0;
+}
 
 bool MoveFileOver(const std::string &from, const std::string &to, std::string *err) {
+    ForgetResolvedPaths();
     if (rename(from.c_str(), to.c_str()) == 0) return true;
     *err = strerror(errno);
     return false;
 }
 
 bool MakeDirectories(const std::string &realPath) {
+    ForgetResolvedPaths();
     std::string cur;
     for (size_t i = 0; i <= realPath.size(); ++i) {
         if (i == realPath.size() || realPath[i] == '/') {

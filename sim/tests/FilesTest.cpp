@@ -23,17 +23,25 @@ std::string ReadAll(const char *winPath) {
     return s;
 }
 
-class SimFileLayer : public ::testing::Test {
+// Each case twice: looked up anew every time, and with the look-ups kept
+// (as a fuzz process keeps them while its root does not change), where every
+// change made through the layer must be seen all the same.
+class SimFileLayer : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        sim::KeepRootLookups(GetParam());
         ASSERT_TRUE(sim::ResetTestWorld());
         ASSERT_TRUE(sim::WriteRootFile("Config/ZEMOIdConfig/Capt.cfg", "capt"));
         ASSERT_TRUE(sim::WriteRootFile("Meshes/ZEmo/ver.dtf", "2.0\n"));
         ASSERT_TRUE(sim::WriteRootFile("Modules/ZEmo.dll", "lib"));
     }
+    void TearDown() override { sim::KeepRootLookups(false); }
 };
 
-TEST_F(SimFileLayer, ResolvesEachPartWithoutRegardToCase) {
+INSTANTIATE_TEST_SUITE_P(LookUps, SimFileLayer, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Kept" : "Anew"; });
+
+TEST_P(SimFileLayer, ResolvesEachPartWithoutRegardToCase) {
     struct Case {
         const char *path;
         const char *content;  // "<none>": not found
@@ -53,14 +61,14 @@ TEST_F(SimFileLayer, ResolvesEachPartWithoutRegardToCase) {
     for (const Case &c : cases) EXPECT_EQ(c.content, ReadAll(c.path)) << c.path;
 }
 
-TEST_F(SimFileLayer, PrefersTheExactNameWhenSeveralDifferOnlyInCase) {
+TEST_P(SimFileLayer, PrefersTheExactNameWhenSeveralDifferOnlyInCase) {
     ASSERT_TRUE(sim::WriteRootFile("Config/a.txt", "lower"));
     ASSERT_TRUE(sim::WriteRootFile("Config/A.txt", "upper"));
     EXPECT_EQ("lower", ReadAll("Config\\a.txt"));
     EXPECT_EQ("upper", ReadAll("Config\\A.txt"));
 }
 
-TEST_F(SimFileLayer, WithoutTheExactNameTakesTheFirstReadableMatchInNameOrder) {
+TEST_P(SimFileLayer, WithoutTheExactNameTakesTheFirstReadableMatchInNameOrder) {
     // By bytes 'B' sorts before 'b': "B.txt" comes first, then "b.TXT".
     ASSERT_TRUE(sim::WriteRootFile("Config/b.TXT", "second"));
     ASSERT_TRUE(sim::WriteRootFile("Config/B.txt", "first"));
@@ -80,7 +88,7 @@ TEST_F(SimFileLayer, WithoutTheExactNameTakesTheFirstReadableMatchInNameOrder) {
     EXPECT_EQ("second", ReadAll("Config\\b.TXT"));
 }
 
-TEST_F(SimFileLayer, RejectsPathsThatLeaveTheRoot) {
+TEST_P(SimFileLayer, RejectsPathsThatLeaveTheRoot) {
     // The parent of the root holds a file the module must never reach.
     ASSERT_TRUE(sim::WriteRootFile("../outside-koba.txt", "secret"));
     const char *paths[] = {
@@ -95,7 +103,7 @@ TEST_F(SimFileLayer, RejectsPathsThatLeaveTheRoot) {
     EXPECT_EQ("2.0\n", ReadAll("Meshes\\ZEmo\\ver.dtf"));
 }
 
-TEST_F(SimFileLayer, CreatesNewFilesInTheMatchingFolderWithTheNameAsGiven) {
+TEST_P(SimFileLayer, CreatesNewFilesInTheMatchingFolderWithTheNameAsGiven) {
     FILE *f = HostOpenFile("config\\ZEmotmp.cfg", "wb");
     ASSERT_NE(nullptr, f);
     fputs("record", f);
@@ -124,7 +132,27 @@ TEST_F(SimFileLayer, CreatesNewFilesInTheMatchingFolderWithTheNameAsGiven) {
     EXPECT_EQ("", ReadAll("Config\\LOG.TXT"));
 }
 
-TEST_F(SimFileLayer, RemovesByAnyCaseAndReportsMissingFiles) {
+TEST_P(SimFileLayer, AnswersTheSameSpellingAnewAfterEveryChange) {
+    // Each path is asked before and after the change, spelled alike.
+    EXPECT_EQ("<none>", ReadAll("config\\zemotmp.cfg"));
+    FILE *f = HostOpenFile("CONFIG\\ZEmotmp.cfg", "wb");
+    ASSERT_NE(nullptr, f);
+    fputs("record", f);
+    fclose(f);
+    EXPECT_EQ("record", ReadAll("config\\zemotmp.cfg"));
+    EXPECT_EQ(0, HostRemoveFile("Config\\ZEMOTMP.cfg"));
+    EXPECT_EQ("<none>", ReadAll("config\\zemotmp.cfg"));
+    // Written beside the layer, as tests and the fuzz harness do.
+    EXPECT_EQ("<none>", ReadAll("config\\late.cfg"));
+    ASSERT_TRUE(sim::WriteRootFile("Config/Late.cfg", "late"));
+    EXPECT_EQ("late", ReadAll("config\\late.cfg"));
+    // Another root: the same spelling names its files.
+    EXPECT_EQ("lib", ReadAll("modules\\zemo.dll"));
+    ASSERT_TRUE(sim::ResetTestWorld());
+    EXPECT_EQ("<none>", ReadAll("modules\\zemo.dll"));
+}
+
+TEST_P(SimFileLayer, RemovesByAnyCaseAndReportsMissingFiles) {
     EXPECT_EQ(0, HostRemoveFile("meshes\\zemo\\VER.dtf"));
     EXPECT_EQ("<none>", ReadAll("Meshes\\ZEmo\\ver.dtf"));
     EXPECT_EQ(-1, HostRemoveFile("meshes\\zemo\\VER.dtf"));
@@ -144,7 +172,7 @@ std::vector<std::string> List(const char *pattern) {
     return names;
 }
 
-TEST_F(SimFileLayer, ListsMatchingFilesSortedByName) {
+TEST_P(SimFileLayer, ListsMatchingFilesSortedByName) {
     for (const char *n : {"Config/ZEMOIdConfig/Pilo.cfg", "Config/ZEMOIdConfig/Medi.CFG",
                           "Config/ZEMOIdConfig/notes.txt", "Config/ZEMOIdConfig/cfg",
                           "Config/ZEMOIdConfig/Sub.cfg/inner.cfg"})
@@ -169,7 +197,7 @@ TEST_F(SimFileLayer, ListsMatchingFilesSortedByName) {
     for (const Case &c : cases) EXPECT_EQ(c.names, List(c.pattern)) << c.pattern;
 }
 
-TEST_F(SimFileLayer, FindCallsRefuseHandlesTheyDidNotMake) {
+TEST_P(SimFileLayer, FindCallsRefuseHandlesTheyDidNotMake) {
     WIN32_FIND_DATAA data;
     int dummy = 0;
     EXPECT_FALSE(FindNextFileA(&dummy, &data));

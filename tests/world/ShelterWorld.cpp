@@ -173,9 +173,14 @@ private:
 // stamps in place) is not walked at all.
 bool ReuseRoot(const std::string &root, const std::vector<std::pair<std::string, std::string>> &files,
                std::string *why) {
+    // The world's file look-ups are kept while nothing changes the root:
+    // an untouched root answers them as the last input's world found it.
+    static bool keeping = false;
+    if (!keeping) sim::KeepRootLookups(keeping = true);
     static RootStamps stamps;
     if (stamps.StillStamped(files)) return true;
     stamps.Forget();
+    sim::ForgetRootLookups();
 
     std::map<std::string, const std::string *> wanted;  // path under the root -> bytes
     std::set<std::string> folders;                       // their folders
