@@ -53,10 +53,13 @@ command -v "$TRIPLE-objdump" >/dev/null 2>&1 || missing+=("$TRIPLE-objdump")
 if [ "$MODE" = test ]; then
     command -v wine >/dev/null 2>&1 || missing+=(wine)
     command -v wineboot >/dev/null 2>&1 || missing+=(wineboot)
-    for t in clang-cl-14 lld-link llvm-dlltool-14; do
-        command -v "$t" >/dev/null 2>&1 || missing+=("$t")
-    done
 fi
+# The pass through orbiter.exe needs clang-cl and lld-link too; without them
+# it is skipped with one line, except under CI.
+orbiter_missing=()
+for t in clang-cl-14 lld-link llvm-dlltool-14 llvm-readobj-14 llvm-nm-14; do
+    command -v "$t" >/dev/null 2>&1 || orbiter_missing+=("$t")
+done
 if [ ${#missing[@]} -gt 0 ]; then
     if [ "$MODE" = test ] && [ "${CI:-}" != true ]; then
         say "skipped (not installed: ${missing[*]})"
@@ -68,6 +71,13 @@ fi
 case "$WIN_BUILD" in /*) ;; *) WIN_BUILD=$SRC/$WIN_BUILD ;; esac
 case "$LINUX_BUILD" in /*) ;; *) LINUX_BUILD=$SRC/$LINUX_BUILD ;; esac
 case "$ORBITER_BUILD" in /*) ;; *) ORBITER_BUILD=$SRC/$ORBITER_BUILD ;; esac
+ORBITER=1
+if [ "$MODE" = test ] && [ ${#orbiter_missing[@]} -gt 0 ]; then
+    [ "${CI:-}" = true ] && fail "not installed: ${orbiter_missing[*]}"
+    say "the pass through orbiter.exe is skipped (not installed: ${orbiter_missing[*]})"
+    ORBITER=0
+fi
+SDK=${KOBA_HOST_SDK:-$SRC/../shared/host-sdk}
 
 # ---- the cross-build ---------------------------------------------------------------
 say "building $WIN_BUILD"
@@ -133,20 +143,29 @@ cmake --build "$LINUX_BUILD" -j "$JOBS" >"$LINUX_BUILD.build.log" 2>&1 ||
 [ -x "$LINUX_BUILD/bin/koba-sim" ] || fail "the Linux build has no bin/koba-sim"
 
 # ---- the module for the real simulator, and orbiter.exe ------------------------------
-cmake -S "$SRC" -B "$ORBITER_BUILD" -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/clang-cl-i686-msvc.cmake" \
-    >"$ORBITER_BUILD.configure.log" 2>&1 &&
-    cmake --build "$ORBITER_BUILD" -j "$JOBS" >"$ORBITER_BUILD.build.log" 2>&1 ||
-    { grep -E 'error|undefined' "$ORBITER_BUILD.build.log" | head -n 30 >&2; fail "make orbiter (log: $ORBITER_BUILD.build.log)"; }
-# The module held against the simulator's published headers (../shared/host-sdk
-# beside the repository), and a module with one wrong declaration failing.
-python3 "$SRC/tools/sdk-check.py" "$ORBITER_BUILD" --self-test 2>"$ORBITER_BUILD.sdk-check.log" ||
-    { cat "$ORBITER_BUILD.sdk-check.log" >&2; fail "tools/sdk-check.py (log: $ORBITER_BUILD.sdk-check.log)"; }
-while IFS= read -r line; do say "${line#sdk check: }"; done <"$ORBITER_BUILD.sdk-check.log"
-ORBITER_EXE=$ORBITER_BUILD/bin/orbiter.exe
-ORBITER_MODULE=$ORBITER_BUILD/Modules/TarnKoba.dll
-[ -f "$ORBITER_EXE" ] && [ -f "$ORBITER_MODULE" ] && [ -f "$ORBITER_BUILD/bin/crt-test.exe" ] &&
-    [ -f "$BIN/kobasim-orbiter.dll" ] ||
-    fail "not built: orbiter.exe, the module of make orbiter or kobasim-orbiter.dll"
+if [ $ORBITER = 1 ]; then
+    cmake -S "$SRC" -B "$ORBITER_BUILD" -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/clang-cl-i686-msvc.cmake" \
+        >"$ORBITER_BUILD.configure.log" 2>&1 &&
+        cmake --build "$ORBITER_BUILD" -j "$JOBS" >"$ORBITER_BUILD.build.log" 2>&1 ||
+        { grep -E 'error|undefined' "$ORBITER_BUILD.build.log" | head -n 30 >&2; fail "make orbiter (log: $ORBITER_BUILD.build.log)"; }
+    # The module held against the simulator's published headers (../shared/host-sdk
+    # beside the repository), and a module with one wrong declaration failing.
+    if [ -f "$SDK/include/Orbitersdk.h" ]; then
+        KOBA_HOST_SDK=$SDK python3 "$SRC/tools/sdk-check.py" "$ORBITER_BUILD" --self-test \
+            2>"$ORBITER_BUILD.sdk-check.log" ||
+            { cat "$ORBITER_BUILD.sdk-check.log" >&2; fail "tools/sdk-check.py (log: $ORBITER_BUILD.sdk-check.log)"; }
+        while IFS= read -r line; do say "${line#sdk check: }"; done <"$ORBITER_BUILD.sdk-check.log"
+    elif [ "${CI:-}" = true ]; then
+        fail "no published SDK headers in $SDK"
+    else
+        say "the SDK check is skipped (no published headers in $SDK)"
+    fi
+    ORBITER_EXE=$ORBITER_BUILD/bin/orbiter.exe
+    ORBITER_MODULE=$ORBITER_BUILD/Modules/TarnKoba.dll
+    [ -f "$ORBITER_EXE" ] && [ -f "$ORBITER_MODULE" ] && [ -f "$ORBITER_BUILD/bin/crt-test.exe" ] &&
+        [ -f "$BIN/kobasim-orbiter.dll" ] ||
+        fail "not built: orbiter.exe, the module of make orbiter or kobasim-orbiter.dll"
+fi
 
 # ---- Wine ----------------------------------------------------------------------------
 # A private prefix under the build folder, made once: a 32-bit one, without
@@ -174,9 +193,15 @@ ctest --test-dir "$WIN_TESTS" -j "$JOBS" --output-on-failure >"$WIN_TESTS.ctest.
 say "$(grep -E 'tests passed' "$WIN_TESTS.ctest.log" | head -n 1) (sim/win under Wine)"
 
 # ---- the C runtime of the module for the real simulator, under Wine -------------------
-wine "$ORBITER_BUILD/bin/crt-test.exe" >"$ORBITER_BUILD.crt-test.log" 2>&1 ||
-    { cat "$ORBITER_BUILD.crt-test.log" >&2; fail "crt-test.exe: host/CRuntime.h's snprintf (log: $ORBITER_BUILD.crt-test.log)"; }
-say "$(tail -n 1 "$ORBITER_BUILD.crt-test.log") (host/CRuntime.h's snprintf over msvcrt.dll, under Wine)"
+if [ $ORBITER = 1 ]; then
+    wine "$ORBITER_BUILD/bin/crt-test.exe" >"$ORBITER_BUILD.crt-test.log" 2>&1 ||
+        { cat "$ORBITER_BUILD.crt-test.log" >&2; fail "crt-test.exe: host/CRuntime.h's snprintf (log: $ORBITER_BUILD.crt-test.log)"; }
+    say "$(tail -n 1 "$ORBITER_BUILD.crt-test.log") (host/CRuntime.h's snprintf over msvcrt.dll, under Wine)"
+fi
+# The Windows runs of each case: koba-sim.exe, and orbiter.exe with the module
+# for the real simulator.
+win_runs=(windows)
+[ $ORBITER = 1 ] && win_runs+=(orbiter)
 
 # ---- the scenarios -------------------------------------------------------------------
 WORK=$WIN_BUILD/leg
@@ -212,7 +237,7 @@ cases=()
 prepare() {
     local tag=$1 variant=$2 files=$3
     shift 3
-    for os in linux windows orbiter; do
+    for os in linux "${win_runs[@]}"; do
         local d=$WORK/$tag/$os src
         mkdir -p "$d"
         if [ $os = linux ]; then src=$LINUX_BUILD/$variant; else src=$WIN_BUILD/$variant; fi
@@ -285,7 +310,7 @@ prepare refuse-bad-number root "" run "Shelter on the Moon" --root root --dt fas
 running=0
 for tag in "${cases[@]}"; do
     play "$WORK/$tag/linux" linux
-    for os in windows orbiter; do
+    for os in "${win_runs[@]}"; do
         play "$WORK/$tag/$os" $os &
         running=$((running + 1))
         if [ $running -ge "$JOBS" ]; then
@@ -370,9 +395,9 @@ failed=0
 ofailed=0
 for tag in "${cases[@]}"; do
     compare "$tag" windows || failed=$((failed + 1))
-    compare "$tag" orbiter || ofailed=$((ofailed + 1))
+    [ $ORBITER = 0 ] || compare "$tag" orbiter || ofailed=$((ofailed + 1))
 done
 [ $failed -eq 0 ] && [ $ofailed -eq 0 ] ||
     fail "$failed of ${#cases[@]} runs of koba-sim.exe and $ofailed of orbiter.exe differ (kept in $WORK)"
 say "passed: $nscenarios scenarios and $((${#cases[@]} - nscenarios)) refusals are the same under Wine as on Linux"
-say "passed: the same $nscenarios scenarios and $((${#cases[@]} - nscenarios)) refusals through orbiter.exe with the Microsoft-ABI module (${ORBITER_MODULE#"$SRC"/}) as on Linux"
+[ $ORBITER = 0 ] || say "passed: the same $nscenarios scenarios and $((${#cases[@]} - nscenarios)) refusals through orbiter.exe with the Microsoft-ABI module (${ORBITER_MODULE#"$SRC"/}) as on Linux"
