@@ -10,8 +10,9 @@
 # tones are whole multiples of 1/4 Hz, the fan's swell has a period of 4 s
 # or 2 s, and the noise is made periodic by filtering it three times over
 # and keeping the middle copy (the filters have settled by then, so the
-# copy ends where it starts). sox -R draws the same noise on every run, so
-# the files are the same bytes on every machine.
+# copy ends where it starts). sox -R draws the same noise on every run and
+# -D leaves out the dither sox would otherwise add at random when it writes
+# 16 bits, so the files are the same bytes on every machine.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -48,9 +49,9 @@ hum "$work/aircond.wav" 900 0.5 25 -8
 hum "$work/aircondcryo.wav" 500 0.25 15 -18
 
 # The signal: a rising pair of tones with soft ends.
-sox -n "${FMT[@]}" "$work/tone1.wav" synth 0.18 sine 880 sine mix 1760 fade q 0.01 0.18 0.06 gain -n -6
-sox -n "${FMT[@]}" "$work/tone2.wav" synth 0.32 sine 1318.5 sine mix 2637 fade q 0.01 0.32 0.2 gain -n -6
-sox "$work/tone1.wav" "$work/tone2.wav" "${FMT[@]}" "$work/action_activated.wav" gain -n -3
+sox -D -n "${FMT[@]}" "$work/tone1.wav" synth 0.18 sine 880 sine mix 1760 fade q 0.01 0.18 0.06 gain -n -6
+sox -D -n "${FMT[@]}" "$work/tone2.wav" synth 0.32 sine 1318.5 sine mix 2637 fade q 0.01 0.32 0.2 gain -n -6
+sox -D "$work/tone1.wav" "$work/tone2.wav" "${FMT[@]}" "$work/action_activated.wav" gain -n -3
 
 for f in aircond aircondcryo action_activated; do
     mv "$work/$f.wav" "$out/$f.wav"

@@ -4,8 +4,11 @@ plays, their lengths and levels, and that the two hums loop without a seam.
 
 Usage: sound_test.py SOUNDDIR (the folder with aircond.wav, ...)."""
 import math
+import os
 import struct
+import subprocess
 import sys
+import tempfile
 import unittest
 import wave
 
@@ -77,6 +80,17 @@ class Sounds(unittest.TestCase):
                 # a fifth of the way in, has a seam.
                 cut = xs[len(xs) // 5 + 37:] + xs[:len(xs) // 10]
                 self.assertGreater(seam_ratio(cut), 4)
+
+
+    def test_made_again_the_same_bytes(self):
+        # The add-on's files are the same on every machine and every build:
+        # nothing random (sox's dither) goes into them.
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "make-sounds.sh")
+        with tempfile.TemporaryDirectory() as again:
+            subprocess.run([script, again], check=True, stdout=subprocess.DEVNULL)
+            for name in ("aircond.wav", "aircondcryo.wav", "action_activated.wav"):
+                with open(f"{SOUNDS}/{name}", "rb") as a, open(f"{again}/{name}", "rb") as b:
+                    self.assertTrue(a.read() == b.read(), f"{name} made twice differs")
 
 
 if __name__ == "__main__":
