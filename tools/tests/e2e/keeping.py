@@ -258,7 +258,10 @@ def a_failed_picture_stops_the_run_in_its_step():
         timeline = os.path.join(root, "Scenarios", "KOBA", "The long wait.tml")
         p = subprocess.run([SIM, "run", "The long wait", "--root", root, "--timeline", timeline, "--out", work] + args,
                            cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=limited)
-        err = [l for l in p.stderr.decode().splitlines() if not l.startswith("koba-sim: playing ")]
+        # The timeline's own line, and the progress lines a run past 3 s of
+        # wall time prints (a slow machine's), are no part of the outcome.
+        err = [l for l in p.stderr.decode().splitlines()
+               if not l.startswith("koba-sim: playing ") and not re.match(r"koba-sim: [0-9.]+ of [0-9.]+ s simulated", l)]
         return p, err, work
 
     cases = ((1100, "00000000.05", "0.05", 1), (1137, "00005000.05", "5000.05", 2),
