@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
@@ -285,6 +286,26 @@ int TimelineKeyCode(const std::string &name) {
     return -1;
 }
 
+namespace {
+
+// The rounding a sum of steps may carry, in seconds.
+double DueSlack(double stepTime) { return 1e-9 * (stepTime > 1 ? stepTime : 1); }
+
+}  // namespace
+
+bool TimelineEventDue(double eventTime, double stepTime) { return eventTime <= stepTime + DueSlack(stepTime); }
+
+std::string TimelineStepTimeText(double stepTime) {
+    // Half the slack: the text fires at this step, and no earlier step (at
+    // least a step's length before) is within reach of it.
+    char buf[64];
+    for (int decimals = 0; decimals <= 9; decimals++) {
+        snprintf(buf, sizeof buf, "%.*f", decimals, stepTime);
+        if (std::fabs(strtod(buf, nullptr) - stepTime) <= DueSlack(stepTime) / 2) return buf;
+    }
+    return buf;
+}
+
 bool ParseTimeline(const std::string &fileName, std::istream &in, std::vector<TimelineEvent> &events,
                    std::string &err) {
     events.clear();
@@ -338,6 +359,8 @@ bool ParseTimeline(const std::string &fileName, std::istream &in, std::vector<Ti
         e.command = kCommands[which].command;
         TimelineLine l = {raw, ws, where, parsed, err, ws.w.size() - 2};
         if (!kCommands[which].read(l, e)) return false;
+        e.source = raw.substr(ws.start[1]);
+        while (!e.source.empty() && IsBlank(e.source.back())) e.source.pop_back();
         parsed.push_back(e);
     }
     if (in.bad()) {

@@ -46,6 +46,7 @@ struct TimelineEvent {
     double timeAccel = 1;                 // timeaccel
     bool atmosphereOff = false;
     double pressure = 0, airspeed = 0;  // atmosphere, Pa and m/s
+    std::string source;  // the line after its time, as written: what a recording writes again
 };
 
 // Reads a timeline. fileName is used in messages only. On success the events
@@ -59,6 +60,15 @@ int TimelineKeyCode(const std::string &name);
 
 // The key's name as a timeline writes it ("M", "KP7"), "0xNN" for others.
 std::string TimelineKeyName(int code);
+
+// Whether an event of that time fires at a step of stepTime: the step's time
+// reaches it, give or take the rounding of a sum of steps.
+bool TimelineEventDue(double eventTime, double stepTime);
+
+// A step's time as a recording writes it: the fewest decimals (up to 9) that
+// still fire at that step and no earlier one ("42.65" for the step at
+// 42.649999999999714).
+std::string TimelineStepTimeText(double stepTime);
 
 // The time of the timeline's "end" event, or -1 when it has none.
 double TimelineEndTime(const std::vector<TimelineEvent> &events);

@@ -252,3 +252,33 @@ TEST(ToolsTimeline, KeyNamesFromScanCodes) {
     EXPECT_EQ(TimelineKeyName(0x4A), "KPMINUS");
     EXPECT_EQ(TimelineKeyName(0x1E), "0x1E");  // A: not one of the shelter's keys
 }
+
+TEST(ToolsTimeline, EachEventKeepsItsLineAfterTheTime) {
+    std::vector<TimelineEvent> events;
+    std::string err;
+    std::istringstream in("  21   walker Bob 35 70 80 to KOBA1\r\n40.5 type Ann Lee  \n");
+    ASSERT_TRUE(ParseTimeline("t.tml", in, events, err)) << err;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].source, "walker Bob 35 70 80 to KOBA1");
+    EXPECT_EQ(events[1].source, "type Ann Lee");
+}
+
+TEST(ToolsTimeline, AStepTimeIsWrittenSoThatItFiresAtThatStep) {
+    // Step times as a session reaches them: sums of 0.05, then of 5 (100x).
+    double t = 0;
+    std::vector<double> steps;
+    for (int i = 0; i < 2000; i++) steps.push_back(t += 0.05);
+    for (int i = 0; i < 200; i++) steps.push_back(t += 5.0);
+    for (size_t i = 1; i < steps.size(); i++) {
+        const std::string text = TimelineStepTimeText(steps[i]);
+        const double back = strtod(text.c_str(), nullptr);
+        EXPECT_TRUE(TimelineEventDue(back, steps[i])) << text;
+        EXPECT_FALSE(TimelineEventDue(back, steps[i - 1])) << text;
+        EXPECT_LE(text.size(), std::string("10100.00").size()) << text;
+    }
+    // 853 steps of 0.05 add up to 42.649999999999714.
+    EXPECT_EQ(TimelineStepTimeText(steps[852]), "42.65");
+    EXPECT_EQ(TimelineStepTimeText(steps[19]), "1");
+    EXPECT_EQ(TimelineStepTimeText(0.1 + 0.2), "0.3");
+    EXPECT_EQ(TimelineStepTimeText(1e-7), "0.0000001");
+}
