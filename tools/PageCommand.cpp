@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/Cp1252.h"
 #include "tools/Utf8Path.h"
 
 using nlohmann::json;
@@ -62,12 +63,17 @@ const CommandForm kForms[] = {
 const size_t kMaxWord = 64;   // a vessel name, a class
 const size_t kMaxText = 200;  // an answer to an input box
 
-// A word of a timeline line: printable ASCII without blanks, not starting a
-// comment, so that the line reads back as the same words.
+// A word of a timeline line: printable UTF-8 without blanks, not starting a
+// comment, so that the line reads back as the same words (a vessel such as
+// Müller is named as a timeline names it).
 bool IsWord(const std::string &s) {
     if (s.empty() || s.size() > kMaxWord || s[0] == '#') return false;
-    for (unsigned char c : s)
-        if (c <= 0x20 || c >= 0x7F) return false;
+    for (size_t i = 0; i < s.size();) {
+        unsigned cp = 0;
+        const size_t n = Utf8SequenceAt(s, i, &cp);
+        if (n == 0 || cp <= 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
+        i += n;
+    }
     return true;
 }
 

@@ -42,6 +42,9 @@ TEST(ToolsPageCommand, EachFormIsTheTimelineLineItStandsFor) {
          "atmosphere KOBA1 101325 7800.5"},
         {R"({"cmd":"atmosphere","vessel":"KOBA1","off":true})", "atmosphere KOBA1 off"},
         {R"({"cmd":"focus","vessel":"KOBA2"})", "focus KOBA2"},
+        // A name in any script, as a timeline names it.
+        {R"({"cmd":"key","vessel":"Müller","key":"S"})", "key Müller S"},
+        {R"({"cmd":"dock","vessel":"Rettung-月","to":"Müller"})", "dock Rettung-月 Müller"},
         {R"({"cmd":"save","name":"live.scn"})", "save live.scn"},
         {R"({"cmd":"timeaccel","x":100000})", "timeaccel 100000"},
         {R"({"cmd":"timeaccel","x":1})", "timeaccel 1"},
@@ -116,6 +119,7 @@ TEST(ToolsPageCommand, RefusalsSayWhy) {
         {R"({"cmd":"key","vessel":"KOBA1\n1 save x","key":"5"})", "without blanks"},
         {R"({"cmd":"focus","vessel":"KOBA 1"})", "without blanks"},
         {R"({"cmd":"focus","vessel":"#KOBA1"})", "without blanks"},
+        {R"({"cmd":"focus","vessel":"KOBA\u00851"})", "without blanks"},  // a C1 control (NEL)
         {R"({"cmd":"focus","vessel":""})", "without blanks"},
         {R"({"cmd":"type","text":"Ann\nLee"})", "'text' must be"},
         {R"({"cmd":"type","text":"   "})", "'text' must be"},
