@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""make bench: the live page at 1x in a headless Chromium. Prints two
-numbers: the median time in ms from a key taken by the page to the first
-drawn frame with the HUD message it causes, and the HUD frames drawn a
-second. A measurement, not a test: it depends on the machine.
+"""make bench: the live page at 1x in a headless Chromium at 1280x800, its
+3D scene drawing. Prints three numbers: the median time in ms from a key
+taken by the page to the first drawn frame with the HUD message it causes,
+the HUD frames drawn a second, and the scene's frames a second (none:
+"none", when the browser has no WebGL). A measurement, not a test: it
+depends on the machine.
 
   bench/live_page.py KOBA_SIM ROOT
 """
@@ -21,10 +23,11 @@ PRESSES = 20
 
 def main():
     work = Work()
-    serve = Serve(work, "Rescue on the Moon")
+    serve = Serve(work, "Rescue on the Moon", "--no-timeline")
     d = None
     try:
         d = chromium(work)
+        livepage.viewport(d, 1280, 800)
         d.get(serve.url)
         world = lambda: d.execute_script("return window.koba.world")
         send = lambda c: d.execute_async_script(
@@ -43,9 +46,13 @@ def main():
         # Frames a second from the median time between two frames, over 5 s:
         # a frame drawn late and the next one early do not count as a loss,
         # a frame never drawn doubles its interval.
+        scene = lambda: d.execute_script("return window.koba.scene && window.koba.scene.stats().frames")
+        first, began = scene(), time.monotonic()
         time.sleep(5)
         times = d.execute_script("return window.koba.frameTimes")[-100:]
         fps = 1000 / statistics.median(b - a for a, b in zip(times, times[1:]))
+        last = scene()
+        scene_fps = "none" if last is None else "%.1f" % ((last - first) / (time.monotonic() - began))
 
         # S and 1 by turns: each puts a message of its own on the HUD.
         from selenium.webdriver.common.action_chains import ActionChains
@@ -61,7 +68,7 @@ def main():
                                                           if e[2] >= pressed and messages[key] in e[1]), None))
             latencies.append(drawn - pressed)
             time.sleep(0.13 * (i % 3))  # presses at different points of a step
-        print("%.1f %.1f" % (statistics.median(latencies), fps))
+        print("%.1f %.1f %s" % (statistics.median(latencies), fps, scene_fps))
     finally:
         if d:
             d.quit()

@@ -242,14 +242,19 @@ row "3,000 created rescue ships, 20 s (wall s, load $creates_load)" "$creates_wa
 # The live page (koba-sim serve) at 1x in a headless Chromium, when one is
 # installed (bench/live_page.py): a key to its HUD message, and the frames
 # drawn a second (one a step: 1 / --dt).
-live_ms="" live_fps=""
+live_ms="" live_fps="" scene_fps=""
 if command -v chromium >/dev/null && /usr/bin/python3 -c 'import selenium' 2>/dev/null; then
-  read -r live_ms live_fps < <(/usr/bin/python3 "$repo/bench/live_page.py" "$sim" "$build/root" 2>"$work/live.log") || true
+  read -r live_ms live_fps scene_fps < <(/usr/bin/python3 "$repo/bench/live_page.py" "$sim" "$build/root" 2>"$work/live.log") || true
   [ -n "$live_fps" ] || { echo "bench/run.sh: the live page was not measured:" >&2; tail -5 "$work/live.log" >&2; }
 fi
 if [ -n "$live_fps" ] && [ "$live_ms" != skipped ]; then
-  row "live page at 1x: key press to its HUD message (median, ms)" "$live_ms" "< 100" "" "$(verdict "$live_ms" 100)"
+  row "live page at 1x, 3D scene drawing: key press to its HUD message (median, ms)" "$live_ms" "< 100" "" "$(verdict "$live_ms" 100)"
   row "live page at 1x: HUD frames drawn a second" "$live_fps" ">= 20" "1 / --dt (0.05 s)" "$(at_least "$live_fps" 20)"
+  if [ "$scene_fps" = none ]; then
+    row "live page at 1280x800: 3D scene frames a second" "not run" ">= 20" "" "(no WebGL in the browser)"
+  else
+    row "live page at 1280x800: 3D scene frames a second" "$scene_fps" ">= 20" "software WebGL (SwiftShader)" "$(at_least "$scene_fps" 20)"
+  fi
 else
   row "live page at 1x: key press to HUD message, frames a second" "not run" "< 100, >= 20" "" "(no chromium or selenium)"
 fi

@@ -194,7 +194,7 @@ int main(int argc, char **argv) {
         if (timelinePath.empty())
             return BadInput(opt.timeline + ": expected a readable timeline file; looked in " + Joined(looked));
         if (timelinePath != AbsoluteAgainst(cwd, opt.timeline)) byName = true;
-    } else if (!opt.noTimeline && opt.scenario != "-" && opt.mode == KobaSimOptions::MODE_RUN) {
+    } else if (!opt.noTimeline && opt.scenario != "-") {
         // The scenario's own timeline, NAME.tml beside NAME.scn.
         fs::path sibling = PathOf(scenario).replace_extension(".tml");
         if (fs::is_regular_file(sibling, ec)) {
@@ -239,16 +239,40 @@ int main(int argc, char **argv) {
             why += "; --plain-unknown plays ships of unknown classes as plain vessels";
         return BadInput(why);
     }
+    // The simulator runs in the root: the user's relative output paths go
+    // under the output folder, resolved before the run.
+    for (TimelineEvent &e : events)
+        if (e.command == TimelineCommand::Save) e.savePath = OutputPath(cwd, opt.outDir, e.text);
+    // The timeline's saves are outputs too, kept inside the output folder
+    // ("" when they are, else why not). The timeline may save to one file
+    // again and again (an autosave): each save replaces the file whole, and
+    // the last one stays. The file is one output of the run, checked once.
+    const std::string outDir = AbsoluteAgainst(cwd, opt.outDir.empty() ? std::string(kDefaultOutDir) : opt.outDir);
+    auto timelineSaves = [&](std::vector<RunPath> &outputs) {
+        std::set<std::string> saved;
+        for (const TimelineEvent &e : events)
+            if (e.command == TimelineCommand::Save && saved.insert(e.savePath).second) {
+                outputs.push_back({timelineName + ":" + std::to_string(e.line) + ": save", e.text, e.savePath, false});
+                std::string inside = CheckInsideFolder(outputs.back(), outDir);
+                if (!inside.empty()) return inside;
+            }
+        return std::string();
+    };
     if (opt.mode == KobaSimOptions::MODE_SERVE) {
 #if defined(KOBA_HAVE_SERVE)
         ServePaths paths;
         paths.scenario = scenario;
         paths.root = root;
-        paths.out = AbsoluteAgainst(cwd, opt.outDir.empty() ? std::string(kDefaultOutDir) : opt.outDir);
+        paths.out = outDir;
         paths.record = OutputPath(cwd, opt.outDir, opt.record);
+        paths.timelineName = timelineName;
+        paths.events = events;
+        std::vector<RunPath> inputs = {{"the scenario played", opt.scenario, scenario, false}};
+        if (!timelinePath.empty()) inputs.push_back({"the timeline played", timelineName, timelinePath, false});
         std::vector<RunPath> outputs = {{"--out", opt.outDir.empty() ? kDefaultOutDir : opt.outDir, paths.out, true}};
         if (!paths.record.empty()) outputs.push_back({"--record", opt.record, paths.record, false});
-        err = CheckRunPaths({{"the scenario played", opt.scenario, scenario, false}}, outputs);
+        err = timelineSaves(outputs);
+        if (err.empty()) err = CheckRunPaths(inputs, outputs);
         if (!err.empty()) return BadInput(err);
         if (!paths.record.empty() && !opt.force && fs::exists(fs::symlink_status(PathOf(paths.record), ec)))
             return BadInput("--record: expected a new file, got '" + opt.record +
@@ -259,10 +283,6 @@ int main(int argc, char **argv) {
 #endif
     }
 
-    // The simulator runs in the root: the user's relative output paths go
-    // under the output folder, resolved before the run.
-    for (TimelineEvent &e : events)
-        if (e.command == TimelineCommand::Save) e.savePath = OutputPath(cwd, opt.outDir, e.text);
     const std::string savePath = OutputPath(cwd, opt.outDir, opt.save);
     const std::string telemetryPath = OutputPath(cwd, opt.outDir, opt.telemetry);
     std::string hudDir = OutputPath(cwd, opt.outDir, opt.hudDir);
@@ -279,18 +299,8 @@ int main(int argc, char **argv) {
         outputs.push_back({"--telemetry", opt.telemetry, telemetryPath, false});
     if (!hudDir.empty()) outputs.push_back({"--hud-dir", opt.hudDir, hudDir, true});
     if (!reportPath.empty()) outputs.push_back({"--report", opt.report, reportPath, false});
-    const std::string outDir = AbsoluteAgainst(cwd, opt.outDir.empty() ? std::string(kDefaultOutDir) : opt.outDir);
-    // The timeline may save to one file again and again (an autosave): each
-    // save replaces the file whole, and the last one stays. The file is one
-    // output of the run, checked once.
-    std::set<std::string> timelineSaves;
-    for (const TimelineEvent &e : events)
-        if (e.command == TimelineCommand::Save && timelineSaves.insert(e.savePath).second) {
-            outputs.push_back({timelineName + ":" + std::to_string(e.line) + ": save", e.text, e.savePath, false});
-            err = CheckInsideFolder(outputs.back(), outDir);
-            if (!err.empty()) return BadInput(err);
-        }
-    err = CheckRunPaths(inputs, outputs);
+    err = timelineSaves(outputs);
+    if (err.empty()) err = CheckRunPaths(inputs, outputs);
     if (!err.empty()) return BadInput(err);
     const std::string rsvg = opt.hudFormat == "svg" ? std::string() : FindRsvgConvert();
     if (opt.hudFormat != "svg" && rsvg.empty())

@@ -6,25 +6,31 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <list>
 #include <mutex>
+#include <sstream>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "tools/PageFiles.h"
 #include "tools/PageOrigin.h"
+#include "tools/RootFiles.h"
 
 using nlohmann::json;
 
 namespace {
 
 const size_t kMaxBody = 4096;      // a command is a few dozen bytes
-const int kMaxStreams = 4;         // pages open at once
+const int kMaxStreams = 24;        // pages open at once
+const size_t kMaxMeshName = 128;
+const std::streamsize kMaxMesh = 16 << 20;  // bytes; the shelter's are a few hundred kB
 const long kResultWaitMs = 1500;   // a command's answer waits this long for its step
 
 // What one connection may send, whatever its headers say: the library reads
@@ -82,6 +88,25 @@ void SocketAddress(int sock, bool peer, std::string &ip, int &port) {
         }
     }
     ip = text;
+}
+
+// A mesh name as a vessel gives it: parts of letters, digits, '_', '-' and
+// blanks between '\' or '/'; nothing that could leave the meshes' folder.
+bool IsMeshName(const std::string &name) {
+    if (name.empty() || name.size() > kMaxMeshName) return false;
+    std::string part;
+    for (size_t i = 0; i <= name.size(); i++) {
+        const char c = i < name.size() ? name[i] : '/';
+        if (c == '/' || c == '\\') {
+            if (part.empty() || part.find_first_not_of('.') == std::string::npos) return false;
+            part.clear();
+        } else if (isalnum((unsigned char)c) || c == '_' || c == '-' || c == ' ' || c == '.') {
+            part += c;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -366,6 +391,34 @@ void LiveServer::Routes() {
     file("/live.js", "live.js", "text/javascript; charset=utf-8");
     file("/plot.js", "plot.js", "text/javascript; charset=utf-8");
     file("/style.css", "style.css", "text/css; charset=utf-8");
+    file("/scene.js", "scene.js", "text/javascript; charset=utf-8");
+    file("/mesh.js", "mesh.js", "text/javascript; charset=utf-8");
+    file("/story.js", "story.js", "text/javascript; charset=utf-8");
+    // three.js as the system has it, built in: the page fetches nothing from elsewhere.
+    file("/three.min.js", "three.min.js", "text/javascript; charset=utf-8");
+
+    s.Get(R"(/mesh/(.+))", [this](const httplib::Request &req, httplib::Response &res) {
+        const std::string name = req.matches[1];
+        std::string path;
+        if (!meshRoot_.empty() && IsMeshName(name)) path = RootFileNoCase(meshRoot_, "Meshes/" + name + ".msh");
+        std::ifstream in(path, std::ios::binary);
+        if (path.empty() || !in) {
+            Refuse(res, 404, "refused: no mesh '" + Shown(name) + "' in the root's Meshes folder");
+            return;
+        }
+        std::ostringstream text;
+        char buf[65536];
+        std::streamsize total = 0;
+        while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+            total += in.gcount();
+            if (total > kMaxMesh) {
+                Refuse(res, 413, "refused: the mesh '" + Shown(name) + "' is larger than 16 MB");
+                return;
+            }
+            text.write(buf, in.gcount());
+        }
+        res.set_content(text.str(), "text/plain; charset=windows-1252");
+    });
 
     s.Get("/events", [this](const httplib::Request &req, httplib::Response &res) {
         // A page of another site that opens the stream sends its Origin;

@@ -26,6 +26,9 @@ public:
     LiveServer(const LiveServer &) = delete;
     LiveServer &operator=(const LiveServer &) = delete;
 
+    // The meshes the page may fetch (GET /mesh/NAME, NAME as a vessel names
+    // its mesh, "tarn\koba") are root's Meshes/NAME.msh; none before this.
+    void ServeMeshesFrom(const std::string &root) { meshRoot_ = root; }
     // Binds address:port (port 0: any free one). false with the reason.
     bool Bind(const std::string &address, int port, std::string &error);
     int Port() const { return port_; }
@@ -43,4 +46,5 @@ private:
     std::thread thread_;
     std::atomic<bool> listenEnded_{false};  // the library's listening returned
     int port_ = 0;
+    std::string meshRoot_;
 };

@@ -135,7 +135,13 @@ bool LiveSession::Join(int max) {
     std::lock_guard<std::mutex> lock(m_);
     if (stopping_ || connections_ >= max) return false;
     connections_++;
+    everJoined_ = true;
     return true;
+}
+
+bool LiveSession::EverJoined() const {
+    std::lock_guard<std::mutex> lock(m_);
+    return everJoined_;
 }
 
 void LiveSession::Leave() {

@@ -66,6 +66,8 @@ public:
     // Connections open now; Join refuses beyond max.
     bool Join(int max);
     void Leave();
+    // Whether a connection ever joined: the clock waits for the first page.
+    bool EverJoined() const;
 
     // A refused request, for the page and the log.
     void Refused(const std::string &what);
@@ -81,6 +83,7 @@ private:
     size_t queueMax_;
     bool paused_ = false, stopping_ = false;
     int connections_ = 0;
+    bool everJoined_ = false;
     long nextId_ = 1;
     std::deque<Queued> queue_;
     std::deque<Result> results_;  // the latest ones

@@ -24,8 +24,9 @@ const char *KobaSimUsage() {
            "                    [--telemetry FILE.csv] [-q | --quiet] [--progress SECONDS]\n"
            "                    [--plain-unknown]\n"
            "                    [--report FILE.html]\n"
-           "       koba-sim serve SCENARIO [--port N] [--listen ADDR] [--record FILE [--force]] [--out DIR]\n"
-           "                    [--seed N] [--dt SECONDS] [--root DIR] [--hud-size WxH]\n"
+           "       koba-sim serve SCENARIO [--timeline FILE | --no-timeline] [--start-now] [--port N]\n"
+           "                    [--listen ADDR] [--record FILE [--force]] [--out DIR] [--seed N]\n"
+           "                    [--dt SECONDS] [--root DIR] [--hud-size WxH]\n"
            "       koba-sim list [--root DIR]\n"
            "       koba-sim --help | --version\n"
            "\n"
@@ -55,7 +56,9 @@ const char *KobaSimUsage() {
            "output (with -q). Options take their value as '--until 5' or '--until=5'.\n"
            "  --report FILE.html    one self-contained page of the run: HUD, story and plot\n"
            "serve plays SCENARIO live for a web page at http://127.0.0.1:PORT/ (Ctrl-C ends it);\n"
-           "the page's saves go into the output folder:\n"
+           "its own timeline plays as in run (--timeline, --no-timeline), the page's commands join it,\n"
+           "the clock starts when the first page connects, and the page's saves go into the output folder:\n"
+           "  --start-now           the clock starts at once, before any page connects\n"
            "  --port N              the page's port (default 8642; 0: any free one)\n"
            "  --listen ADDR         the address to listen on (default 127.0.0.1)\n"
            "  --record FILE         the session as a timeline that run plays back\n"
@@ -130,7 +133,7 @@ namespace {
 enum OptionId {
     OPT_TIMELINE, OPT_NO_TIMELINE, OPT_UNTIL, OPT_DT, OPT_SEED, OPT_ROOT, OPT_OUT, OPT_SAVE, OPT_HUD_DIR,
     OPT_HUD_SIZE, OPT_HUD_FORMAT, OPT_TELEMETRY, OPT_QUIET, OPT_PROGRESS, OPT_PLAIN_UNKNOWN, OPT_HELP,
-    OPT_REPORT, OPT_PORT, OPT_LISTEN, OPT_RECORD, OPT_FORCE, OPT_COUNT
+    OPT_REPORT, OPT_PORT, OPT_LISTEN, OPT_RECORD, OPT_FORCE, OPT_START_NOW, OPT_COUNT
 };
 
 struct OptionEntry {
@@ -142,7 +145,7 @@ struct OptionEntry {
 };
 
 const OptionEntry kOptions[OPT_COUNT] = {
-    {"--timeline", nullptr, true, false}, {"--no-timeline", nullptr, false, false},
+    {"--timeline", nullptr, true, false, "rs"}, {"--no-timeline", nullptr, false, false, "rs"},
     {"--until", nullptr, true, false},    {"--dt", nullptr, true, false, "rs"},
     {"--seed", nullptr, true, false, "rs"}, {"--root", nullptr, true, true, "rs"},
     {"--out", nullptr, true, false, "rs"}, {"--save", nullptr, true, false},
@@ -154,6 +157,7 @@ const OptionEntry kOptions[OPT_COUNT] = {
     {"--report", nullptr, true, false},   {"--port", nullptr, true, false, "s"},
     {"--listen", nullptr, true, false, "s"}, {"--record", nullptr, true, false, "s"},
     {"--force", nullptr, false, false, "s"},
+    {"--start-now", nullptr, false, false, "s"},
 };
 
 // The value of an option that takes one; "" when it is valid.
@@ -267,6 +271,7 @@ std::string ParseKobaSimOptions(int argc, const char *const *argv, KobaSimOption
                 if (which == OPT_NO_TIMELINE) out.noTimeline = true;
                 if (which == OPT_PLAIN_UNKNOWN) out.plainUnknown = true;
                 if (which == OPT_FORCE) out.force = true;
+                if (which == OPT_START_NOW) out.startNow = true;
                 continue;
             }
             if (!inlineValue) {

@@ -31,11 +31,13 @@ struct KobaSimOptions {
     double progressInterval = -1;
     std::string report;     // run: the HTML report of the run; empty: none
     // serve: the page's port (0: any free one), the address listened on, the
-    // timeline the session is recorded to (empty: none).
+    // timeline the session is recorded to (empty: none). The scenario's own
+    // timeline plays in serve as in run.
     int port = 8642;
     std::string listen = "127.0.0.1";
     std::string record;
     bool force = false;  // --record may replace an existing file
+    bool startNow = false;  // the clock runs from the start, not from the first page
 };
 
 // The output folder when --out is not given, against the working folder (a

@@ -456,6 +456,7 @@ std::vector<VesselView> Run::Views() {
         VesselView view;
         view.name = rec->name;
         view.className = rec->className;
+        view.serial = rec->serial;
         view.shelter = IsShelterVessel(rec);
         if (view.shelter) view.state = ShelterOf(v);
         view.focus = v == sim::Focus();
@@ -507,7 +508,7 @@ bool Run::Step(const std::function<void()> &atBoundary) {
     const double due = t + 1e-9 * (t > 1 ? t : 1);
     hudWanted_ = false;
     const size_t firstEvent = next_;
-    while (next_ < events.size() && events[next_].time <= due) {
+    while (next_ < events.size() && TimelineEventDue(events[next_].time, t)) {
         if (!ApplyTimelineEvent(*this, events[next_])) {
             sim::EndStep();
             TellStory(true);

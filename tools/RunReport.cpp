@@ -49,7 +49,8 @@ std::string RunReport::Html(const std::string &title) const {
          "<span id=\"when\"></span></div></div>\n";
     h += "<div class=\"panel\"><h2>Oxygen and people</h2><svg id=\"plot\" class=\"plot\" "
          "xmlns=\"http://www.w3.org/2000/svg\"></svg></div>\n</div>\n";
-    h += "<div class=\"panel\"><h2>Story</h2><pre id=\"story\" class=\"story\" style=\"height:640px\">";
+    h += "<div class=\"panel\"><h2>Story <span id=\"story-toggles\" class=\"toggles\"></span></h2>"
+         "<pre id=\"story\" class=\"story\" style=\"height:640px\">";
     for (const std::string &line : story_) {
         double at = 0;
         if (sscanf(line.c_str(), "[%lf]", &at) != 1) at = 0;
@@ -68,6 +69,7 @@ std::string RunReport::Html(const std::string &title) const {
     }
     h += "];\n";
     h += PageFile("plot.js");
+    h += PageFile("story.js");
     h += PageFile("report.js");
     h += "</script>\n</body>\n</html>\n";
     return h;

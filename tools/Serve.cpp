@@ -13,6 +13,7 @@
 
 #include "sim/World.h"
 #include "sim/Cp1252.h"
+#include "tools/LiveScene.h"
 #include "tools/LiveServer.h"
 #include "tools/LiveSession.h"
 #include "tools/StderrLine.h"
@@ -65,8 +66,14 @@ std::string ShelterStateWord(const ShelterState &s) {
     return "inflated";
 }
 
+const HostVesselData *RecordBySerial(uint32_t serial) {
+    for (const HostVesselData *r : sim::VesselRecords())
+        if (r->serial == serial) return r;
+    return nullptr;
+}
+
 // The world after a step as the page draws it.
-std::string WorldJson(Run &run, const std::vector<VesselView> &views, const KobaSimOptions &opt,
+std::string WorldJson(const std::vector<VesselView> &views, const KobaSimOptions &opt,
                       const PageCommandRules &rules, long applied) {
     json j;
     j["classes"] = rules.classes;
@@ -77,9 +84,13 @@ std::string WorldJson(Run &run, const std::vector<VesselView> &views, const Koba
     OBJHANDLE focus = sim::Focus();
     HostVesselData *rec = focus ? sim::Record(focus) : nullptr;
     j["focus"] = rec ? Cp1252ToUtf8(rec->name) : std::string();
-    std::string svg = run.FrameSvg();
-    if (svg.compare(0, 5, "<?xml") == 0) svg.erase(0, svg.find("<svg"));
-    j["hud"] = svg;
+    // The HUD's texts as drawn, for the page to lay out over its view.
+    json texts = json::array();
+    for (const sim::HudText &t : sim::HudFrame()) {
+        texts.push_back({t.x, t.y, HudAlignName(t.align), HudColor(t.color),
+                         t.bkMode == OPAQUE ? json(HudColor(t.bkColor)) : json(), Cp1252ToUtf8(t.text)});
+    }
+    j["hudFrame"] = {{"w", opt.hudWidth}, {"h", opt.hudHeight}, {"texts", texts}};
     if (sim::InputBoxOpen()) {
         HostVesselData *box = sim::Record(sim::InputBoxVessel());
         j["inputbox"] = {{"title", Cp1252ToUtf8(sim::InputBoxTitle())},
@@ -87,16 +98,34 @@ std::string WorldJson(Run &run, const std::vector<VesselView> &views, const Koba
     } else {
         j["inputbox"] = nullptr;
     }
+    // The scene follows the plotted shelter, else the focus vessel.
+    const HostVesselData *centre = nullptr;
+    if (const VesselView *c = PlottedShelter(views)) centre = RecordBySerial(c->serial);
+    if (!centre) centre = rec;
+    j["scene"] = centre ? SceneFrame(*centre) : json();
     json vessels = json::array();
     for (const VesselView &v : views) {
         json o = {{"name", Cp1252ToUtf8(v.name)}, {"class", Cp1252ToUtf8(v.className)}, {"focus", v.focus},
-                  {"shelter", v.shelter}};
+                  {"shelter", v.shelter}, {"id", v.serial}};
         if (v.shelter && v.state.known) {
             o["state"] = ShelterStateWord(v.state);
             o["oxygen"] = v.state.o2Level;
             o["aboard"] = v.state.aboard;
             o["alive"] = v.state.alive;
+            o["inflation"] = v.state.inflateLevel;
+            o["cryogenic"] = v.state.cryoActive != 0;
+            o["destroyed"] = v.state.destroyed != 0;
+            json crew = json::array();
+            for (const CrewRecord &c : v.state.crew) {
+                std::string name = c.name;
+                for (char &ch : name)
+                    if (ch == '_') ch = ' ';  // saved with '_' for blanks
+                crew.push_back({{"name", Cp1252ToUtf8(name)}, {"alive", c.alive()}});
+            }
+            o["crew"] = crew;
         }
+        if (centre)
+            if (const HostVesselData *vr = RecordBySerial(v.serial)) o["scene"] = SceneVessel(*vr, *centre);
         vessels.push_back(o);
     }
     j["vessels"] = vessels;
@@ -109,7 +138,8 @@ class Recording {
 public:
     // A new file (an existing one only with force, which removes it first:
     // nothing is written through a link).
-    bool Open(const std::string &path, const std::string &shown, const KobaSimOptions &opt) {
+    bool Open(const std::string &path, const std::string &shown, const KobaSimOptions &opt,
+              const std::string &timeline) {
         shown_ = shown;
         std::error_code ec;
         if (opt.force && fs::is_symlink(PathOf(path), ec)) fs::remove(PathOf(path), ec);
@@ -119,15 +149,18 @@ public:
         if (!f_) return Failed();
         Put("# A live session of koba-sim serve: " + opt.scenario + ", --dt " + TimelineTimeText(opt.dt) + ", --seed " +
             std::to_string(opt.seed) + ", --hud-size " + std::to_string(opt.hudWidth) + "x" +
-            std::to_string(opt.hudHeight) + ".\n# Each page action at the simulated time it was applied at.\n");
+            std::to_string(opt.hudHeight) + ".\n");
+        if (!timeline.empty()) Put("# Its timeline " + timeline + " played, the page's actions joined it.\n");
+        Put("# Each action at the simulated time of the step it was applied in.\n");
         return error_.empty();
     }
-    bool Event(double time, const std::string &line) { return Put(TimelineTimeText(time) + " " + line + "\n"); }
+    bool Event(double time, const std::string &line) { return Put(TimelineStepTimeText(time) + " " + line + "\n"); }
     // The line that plays the session back.
     bool Close(const KobaSimOptions &opt, const std::string &path, double end) {
         if (!f_) return error_.empty();
-        std::string tail = "# The session ended at " + TimelineTimeText(end) + " s: koba-sim run \"" + opt.scenario +
-                           "\" --timeline \"" + path + "\" --until " + TimelineTimeText(end) + " --dt " +
+        const std::string until = TimelineStepTimeText(end);
+        std::string tail = "# The session ended at " + until + " s: koba-sim run \"" + opt.scenario +
+                           "\" --timeline \"" + path + "\" --until " + until + " --dt " +
                            TimelineTimeText(opt.dt) + " --seed " + std::to_string(opt.seed);
         if (opt.hudWidth != 1024 || opt.hudHeight != 768)
             tail += " --hud-size " + std::to_string(opt.hudWidth) + "x" + std::to_string(opt.hudHeight);
@@ -160,6 +193,17 @@ private:
     std::string shown_, error_;
 };
 
+// A run's reason ("page:12: no vessel named 'X' (at 4.05 s)") as the page
+// shows it beside the control: the reason alone.
+std::string PlayerWords(const std::string &error) {
+    std::string out = error;
+    const size_t colon = out.find(": ");
+    if (out.compare(0, 5, "page:") == 0 && colon != std::string::npos) out.erase(0, colon + 2);
+    const size_t at = out.rfind(" (at ");
+    if (at != std::string::npos && !out.empty() && out.back() == ')') out.erase(at);
+    return out;
+}
+
 }  // namespace
 
 void CatchServeSignals() {
@@ -176,10 +220,11 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
     if (!paths.record.empty()) rules.kept.push_back({paths.record, "the recording (--record)"});
     LiveSession session;
     LiveServer server(session, rules);
+    server.ServeMeshesFrom(paths.root);
     std::string err;
     if (!server.Bind(opt.listen, opt.port, err)) return Bad("--listen/--port: " + err);
     Recording recording;
-    if (!paths.record.empty() && !recording.Open(paths.record, opt.record, opt)) return Bad(recording.Error());
+    if (!paths.record.empty() && !recording.Open(paths.record, opt.record, opt, paths.timelineName)) return Bad(recording.Error());
 
     // The transcript goes to standard output, as a run prints it, and to the page.
     Run run(opt, "page", paths.root);
@@ -205,7 +250,15 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
     using Clock = std::chrono::steady_clock;
     const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(opt.dt));
     long applied = 0;
-    session.Publish(WorldJson(run, run.Views(), opt, rules, applied));
+    session.Publish(WorldJson(run.Views(), opt, rules, applied));
+    // A page opened a while after the start has missed nothing: the clock
+    // waits for the first one.
+    if (!opt.startNow) {
+        SayLine("the clock starts when the first page connects (--start-now starts it at once)");
+        fflush(stderr);
+        while (!g_interrupted && !session.EverJoined()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    size_t nextEvent = 0;  // the first timeline event not yet due
     auto next = Clock::now();
     bool wasPaused = false;
     int status = EXIT_DONE;
@@ -231,6 +284,22 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
         const bool stepped = run.Step([&] {
             // A step that began as the page paused applies nothing more.
             if (session.Paused() && !g_interrupted) return;
+            const double t = sim::SimTime();
+            // The timeline's events first, as a run applies them; one the
+            // page's commands made impossible is told and left out, the
+            // session goes on. Its end is only run's default length.
+            while (nextEvent < paths.events.size() && TimelineEventDue(paths.events[nextEvent].time, t)) {
+                const TimelineEvent &e = paths.events[nextEvent++];
+                if (e.command == TimelineCommand::End) continue;
+                std::string error;
+                if (run.ApplyNow(e, error)) {
+                    if (!paths.record.empty()) recording.Event(t, e.source);
+                } else {
+                    const std::string why = paths.timelineName + ":" + std::to_string(e.line) + ": " + PlayerWords(error);
+                    SayLine(why + "; left out, the session goes on");
+                    session.Refused(why);
+                }
+            }
             for (LiveSession::Queued &q : session.TakeQueued()) {
                 TimelineEvent e = q.command.event;
                 e.time = sim::SimTime();
@@ -240,6 +309,7 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
                 r.time = e.time;
                 r.ok = run.ApplyNow(e, r.error);
                 if (r.ok && !paths.record.empty()) recording.Event(e.time, q.command.line);
+                if (!r.ok) r.error = PlayerWords(r.error);
                 applied = q.id;
                 session.PostResult(r);
             }
@@ -255,7 +325,7 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
         std::vector<VesselView> views = run.Views();
         if (const VesselView *v = PlottedShelter(views))
             session.AddSample({sim::SimTime(), v->state.o2Level, v->state.aboard, v->state.alive});
-        session.Publish(WorldJson(run, views, opt, rules, applied));
+        session.Publish(WorldJson(views, opt, rules, applied));
     }
     const double end = sim::SimTime();
     server.Stop();

@@ -2,6 +2,7 @@
 // shelter, the state its module saves.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 struct VesselView {
     std::string name, className;
+    uint32_t serial = 0;   // the simulator's serial number: tells apart vessels of one name
     bool shelter = false;  // its class runs the shelter module; state only then
     bool focus = false;
     ShelterState state;

@@ -1,5 +1,5 @@
 // The report page: the slider picks a HUD frame; the story dims what comes
-// later and the plot marks the frame's time.
+// later and the plot marks the frame's time and the story's moments.
 (function () {
   const frames = Array.from(document.querySelectorAll('#frames template'));
   const slider = document.getElementById('slider');
@@ -7,6 +7,9 @@
   const hud = document.getElementById('hud');
   const lines = Array.from(document.querySelectorAll('#story span'));
   const plot = document.getElementById('plot');
+  for (const l of lines) window.koba.markStoryLine(l, l.textContent);
+  window.koba.storyToggles(document.getElementById('story-toggles'), document.getElementById('story'));
+  const moments = kobaMoments(lines.map(l => l.textContent));
   function show(i) {
     const f = frames[i];
     const t = f ? parseFloat(f.dataset.t) : null;
@@ -20,7 +23,7 @@
       if (!later) last = l;
     }
     if (last) last.scrollIntoView({block: 'nearest'});
-    kobaPlot(plot, kobaSamples, t);
+    kobaPlot(plot, kobaSamples, t, moments);
   }
   slider.max = Math.max(0, frames.length - 1);
   slider.value = slider.max;

@@ -275,6 +275,13 @@ TEST(ToolsOptions, ServeTakesItsOwnOptions) {
     EXPECT_EQ(o.port, 8642);
     EXPECT_EQ(o.listen, "127.0.0.1");
     EXPECT_TRUE(o.record.empty() && o.outDir.empty());
+    EXPECT_FALSE(o.startNow);
+    EXPECT_TRUE(o.timeline.empty() && !o.noTimeline);  // the scenario's own, as run plays it
+    ASSERT_EQ(Parse({"serve", "S", "--timeline", "t.tml", "--start-now"}, o), "");
+    EXPECT_EQ(o.timeline, "t.tml");
+    EXPECT_TRUE(o.startNow);
+    ASSERT_EQ(Parse({"serve", "S", "--no-timeline"}, o), "");
+    EXPECT_TRUE(o.noTimeline);
     ASSERT_EQ(Parse({"serve", "S", "--port", "0", "--listen", "::1", "--record", "r.tml", "--out", "o", "--dt",
                      "0.02", "--seed", "7", "--root", "R", "--hud-size", "800x600"},
                     o),
@@ -296,7 +303,8 @@ TEST(ToolsOptions, ServeTakesItsOwnOptions) {
         {{"serve", "S", "--port", "80x"}, "'80x'"},
         // What only a run does is no option of serve, and the other way round.
         {{"serve", "S", "--until", "10"}, "expected an option of serve, got '--until'"},
-        {{"serve", "S", "--timeline", "t.tml"}, "'--timeline'"},
+        {{"serve", "S", "--timeline", "t.tml", "--no-timeline"}, "--no-timeline: expected without --timeline"},
+        {{"run", "S", "--start-now"}, "'--start-now'"},
         {{"serve", "S", "--report", "r.html"}, "'--report'"},
         {{"run", "S", "--port", "8000"}, "expected an option of run, got '--port'"},
         {{"run", "S", "--record", "r.tml"}, "'--record'"},

@@ -9,9 +9,10 @@ import re
 import subprocess
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from livepage import SIM, Serve, Work, check, chromium, main, wait_for  # noqa: E402
+from livepage import SIM, Serve, Work, check, chromium, main, viewport, wait_for  # noqa: E402
 
 DEMO = "Rescue on the Moon"
 
@@ -119,7 +120,7 @@ def replay(work, serve, scenario):
 def play_demo_by_hand(work):
     # The demo, played by hand at 10x (0.5 s of simulated time a step): the
     # shelter inflates in 20 s; walkers 10 m out walk in within about 7 s.
-    serve = Serve(work, DEMO, "--record", "session.tml")
+    serve = Serve(work, DEMO, "--no-timeline", "--record", "session.tml")
     d = chromium(work)
     try:
         d.get(serve.url)
@@ -178,9 +179,6 @@ def play_demo_by_hand(work):
         check(any(re.fullmatch(r"Oxygen tank level: (100\.00|99\.9\d)%", x) for x in hud_texts(d)),
               "a tank still about full: %r" % hud_texts(d))
         d.save_screenshot(work.path("live-page.png"))
-        shot = os.environ.get("KOBA_SCREENSHOT")
-        if shot:
-            d.save_screenshot(shot)
 
         # Shift held makes 5 do nothing; 5 alone starts the sleep.
         t = world(d)["t"]
@@ -260,7 +258,7 @@ def story(d):
 
 
 def refusals(work):
-    serve = Serve(work, DEMO, "--record", "session.tml")
+    serve = Serve(work, DEMO, "--no-timeline", "--record", "session.tml")
     # Another origin on this machine, as a page elsewhere would be.
     attacker_port = []
 
@@ -315,7 +313,8 @@ def refusals(work):
             wait_for("'%s' on the page" % says, lambda: says in d.find_element(By.ID, "error").text)
         # The same save name typed into the form.
         submit(d, "save", name="../escaped.scn")
-        wait_for("the form's refusal", lambda: "output folder" in d.find_element(By.ID, "error").text)
+        wait_for("the refusal beside the form", lambda: "output folder" in d.find_element(
+            By.CSS_SELECTOR, "form[data-cmd='save'] .error").text)
         r = d.execute_async_script(
             "const done = arguments[arguments.length - 1];"
             "fetch('/command', {method: 'POST', headers: {'Content-Type': 'application/json'}, body: '{\"cmd\":'})"
@@ -370,7 +369,229 @@ def report_offline(work):
         d.quit()
 
 
-CASES = {f.__name__: f for f in (play_demo_by_hand, refusals, report_offline)}
+# ---- the scene
+def scene_of(d, name):
+    """What the scene draws of the vessel of that name (the first one)."""
+    v = vessel(d, name)
+    return v and d.execute_script("return window.koba.scene.drawn(arguments[0])", v["id"])
+
+
+def pixels_of(d, name):
+    return d.execute_script("return window.koba.scene.pixelsOf(arguments[0])", vessel(d, name)["id"])
+
+
+def anim_state(d, name):
+    return vessel(d, name)["scene"]["anim"][0]["state"]
+
+
+def no_sideways_scroll(d, width):
+    viewport(d, width, 900)
+    wait_for("the page laid out at %d px" % width,
+             lambda: d.execute_script("return window.innerWidth") == width)
+    wide = d.execute_script("return document.documentElement.scrollWidth")
+    check(wide <= width, "no sideways scroll at %d px: the page is %d px wide" % (width, wide))
+
+
+def scene_plays_the_rescue(work):
+    # The demo with its own timeline, as serve plays it by default: the
+    # clock waits for the page, the shelter unfolds in the scene, the
+    # walkers come, the rescue ship docks; the page's own commands join the
+    # timeline in the recording, which plays back to the same transcript.
+    serve = Serve(work, DEMO, "--record", "session.tml")
+    d = chromium(work)
+    shots = work.path("shots")
+    os.makedirs(shots)
+    try:
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import Select
+        viewport(d, 1280, 800)
+        # Paused before any page is there, the world waits at its start.
+        import urllib.request
+        req = urllib.request.Request(serve.url + "command", data=b'{"cmd":"pause"}', method="POST", headers={
+            "Content-Type": "application/json", "Origin": serve.url.rstrip("/")})
+        check(urllib.request.urlopen(req, timeout=10).status == 200, "paused")
+        d.get(serve.url)
+        wait_for("the first picture of the world", lambda: world(d) and vessel(d, "KOBA1").get("scene"))
+        check(world(d)["t"] == 0, "the clock waited for the page: %.2f s" % world(d)["t"])
+        check(d.execute_script("return !!window.koba.scene"), "the page has a 3D scene (WebGL)")
+        d.find_element(By.ID, "view-outside").click()
+
+        # Folded (state 0 until 3.3 s), half and fully unfolded: the shelter
+        # covers more of the view each time (the view from outside). In real
+        # time, the world paused for each picture.
+        def paused(yes):
+            if bool(d.execute_script("return !!window.koba.paused")) != yes:
+                d.find_element(By.ID, "pause").click()
+            wait_for("paused" if yes else "running", lambda: bool(d.execute_script("return !!window.koba.paused")) == yes)
+
+        def picture(name):
+            paused(True)
+            area = pixels_of(d, "KOBA1")
+            d.save_screenshot(os.path.join(shots, name + ".png"))
+            return area
+
+        folded_at = anim_state(d, "KOBA1")
+        folded = picture("inflation-0")
+        check(folded_at == 0 and anim_state(d, "KOBA1") == 0, "still folded: %r" % anim_state(d, "KOBA1"))
+        paused(False)
+        wait_for("half unfolded", lambda: 0.4 <= anim_state(d, "KOBA1") <= 0.6, timeout=120)
+        half = picture("inflation-half")
+        check(0.35 <= anim_state(d, "KOBA1") <= 0.65, "half unfolded: %r" % anim_state(d, "KOBA1"))
+        paused(False)
+        wait_for("unfolded", lambda: vessel(d, "KOBA1")["state"] == "inflated", timeout=120)
+        full = picture("inflation-full")
+        check(0 < folded < half < full, "the shelter grows in the view: %d, %d, %d pixels" % (folded, half, full))
+        drawn = scene_of(d, "KOBA1")
+        check(drawn["parts"][0]["visible"] and not drawn["parts"][1]["visible"], "the whole shelter shown: %r" % drawn)
+        paused(False)
+        wait_for("its lights on", lambda: scene_of(d, "KOBA1")["lights"][2])
+        check(scene_of(d, "KOBA1")["doorOpen"], "the airlock door open")
+
+        # The timeline's walkers come toward the airlock, named in the scene.
+        d.find_element(By.ID, "view-airlock").click()
+        wait_for("Bob walking", lambda: vessel(d, "ZEmo_Bob"), timeout=120)
+        far = vessel(d, "ZEmo_Bob")["scene"]["p"][2]
+        wait_for("Bob nearer", lambda: vessel(d, "ZEmo_Bob")["scene"]["p"][2] < far - 1)
+        wait_for("a walker named in the airlock camera", lambda: d.execute_script(
+            "return Array.from(document.querySelectorAll('.scene-label-walker')).some(e => !e.hidden)"))
+        check(scene_of(d, "ZEmo_Bob")["kind"] == "walker", "Bob drawn as a walker")
+        d.save_screenshot(os.path.join(shots, "walkers.png"))
+        Select(d.find_element(By.ID, "accel")).select_by_value("10")
+        check(d.execute_script("return document.activeElement === document.body"),
+              "the keyboard is the cockpit's again after the list")
+
+        # The HUD readable over the view: 14 px text at 1280x800 at least.
+        wait_for("the status page", lambda: "1 crews aboard" in hud_texts(d) or "2 crews aboard" in hud_texts(d),
+                 timeout=120)
+        sizes = d.execute_script("return Array.from(document.querySelectorAll('#hud text'),"
+                                 " e => e.getBoundingClientRect().height)")
+        check(min(sizes) >= 14, "HUD text at least 14 px high: %r" % sizes)
+        no_sideways_scroll(d, 400)
+        no_sideways_scroll(d, 1280)
+        viewport(d, 1280, 800)
+
+        # The story: sound and hud lines behind their toggles, off at first.
+        shown = lambda kind: d.execute_script(
+            "return Array.from(document.querySelectorAll('#story .k-' + arguments[0])).some(e => e.offsetParent)", kind)
+        check(d.execute_script("return document.querySelectorAll('#story .k-sound').length") > 0, "sound lines came")
+        check(not shown("sound") and not shown("hud") and shown("aboard"), "only the story's own lines at first")
+        d.find_element(By.ID, "show-sound").click()
+        check(shown("sound") and not shown("hud"), "the sound lines on their toggle")
+
+        # The rescue ship of the timeline approaches and docks.
+        wait_for("the rescue ship", lambda: vessel(d, "Rescue1"), timeout=120)
+        check(scene_of(d, "Rescue1")["kind"] == "ship", "drawn as a ship")
+        wait_for("docked", lambda: vessel(d, "Rescue1")["scene"]["docked"] == vessel(d, "KOBA1")["id"], timeout=120)
+        d.find_element(By.ID, "view-outside").click()
+        # Drawn at the shelter's port, not where the stand-in left it.
+        wait_for("the ship at the port", lambda: sum(x * x for x in scene_of(d, "Rescue1")["at"]) < 8 ** 2)
+        d.save_screenshot(os.path.join(shots, "docked.png"))
+        shot = os.environ.get("KOBA_SCREENSHOT")
+        if shot:
+            d.save_screenshot(shot)
+        # A command of the page joins the timeline.
+        press(d, "s")
+        wait_for("S taken", lambda: "key KOBA1 S taken" in story(d))
+        wait_for("all four over in the ship", lambda: "Rescue1" in vessels_table(d) and
+                 vessels_table(d)["Rescue1"].count(",") == 3, timeout=120)
+    except Exception:
+        keep_page(work, d)
+        raise
+    finally:
+        d.quit()
+        status = serve.stop()
+    check(status == 0, "serve ends with status 0 on Ctrl-C: %d\n%s" % (status, serve.stderr()))
+    recording, replayed = replay(work, serve, DEMO)
+    for event in ("walker Bob 35 70 80 to KOBA1", "type Ann Lee", "dock Rescue1 KOBA1", "timeaccel 10", "key KOBA1 S"):
+        check(re.search(r"^\d+(\.\d{1,2})? " + re.escape(event) + "$", recording, re.M),
+              "the recording has '%s' at its step time:\n%s" % (event, recording))
+    check(replayed == serve.transcript(), "the replay prints the live transcript byte for byte")
+
+
+def vessels_table(d):
+    """The vessel table: the first cell's name -> who is aboard."""
+    rows = d.execute_script("return Array.from(document.querySelectorAll('#vessels tbody tr'),"
+                            " r => [r.dataset.vessel, r.cells[r.cells.length - 1].textContent])")
+    return dict(rows)
+
+
+def wreck_mueller_and_viewers(work):
+    # A shelter named Müller (Windows-1252 in the scenario) dropped from 20 m:
+    # destroyed on landing, drawn burnt, the banner legible; the page drives
+    # it by its name; 15 more viewers read the stream all along.
+    import http.client
+    with open(os.path.join(work.root, "Scenarios", "KOBA", "Hard landing.scn"), "rb") as f:
+        text = f.read().replace(b"KOBA1", "Müller".encode("cp1252"))
+    with open(work.path("Mueller landing.scn"), "wb") as f:
+        f.write(text)
+    serve = Serve(work, "./Mueller landing.scn")
+    viewers = []
+
+    def viewer(n):
+        c = http.client.HTTPConnection("127.0.0.1", serve.port, timeout=20)
+        c.request("GET", "/events")
+        r = c.getresponse()
+        times = []
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline and len(times) < 400:
+            line = r.fp.readline()
+            if not line:
+                break
+            if line.startswith(b"data: "):
+                m = re.search(rb'"t":([0-9.e+-]+)', line)
+                if m:
+                    times.append((time.monotonic(), float(m.group(1))))
+            if stop.is_set():
+                break
+        c.close()
+        viewers[n] = times
+
+    stop = threading.Event()
+    threads = []
+    for n in range(15):
+        viewers.append(None)
+        threads.append(threading.Thread(target=viewer, args=(n,), daemon=True))
+        threads[-1].start()
+    d = chromium(work)
+    try:
+        from selenium.webdriver.common.by import By
+        viewport(d, 1280, 800)
+        d.get(serve.url)
+        wait_for("the page", lambda: vessel(d, "Müller"))
+        joined = time.monotonic()
+        wait_for("destroyed", lambda: vessel(d, "Müller")["state"] == "destroyed", timeout=120)
+        check("destroyed KOBA" not in story(d) and 'destroyed Müller landing at' in story(d),
+              "the story names Müller: %s" % story(d)[-400:])
+        wait_for("the burnt mesh", lambda: scene_of(d, "Müller")["parts"][1]["visible"]
+                 and not scene_of(d, "Müller")["parts"][0]["visible"])
+        banner = d.execute_script(
+            "const t = document.querySelector('#hud text.hud-banner'), r = t && t.previousElementSibling;"
+            "return t && [t.textContent, t.getBoundingClientRect().height, t.getAttribute('fill'), r.getAttribute('fill')]")
+        check(banner and banner[0] == "DESTROYED !!!!" and banner[1] >= 20 and banner[2] == "#000000"
+              and banner[3] == "#C80000", "the banner, large, black on red: %r" % banner)
+        d.save_screenshot(work.path("destroyed.png"))
+        press(d, "s")
+        wait_for("S taken by Müller", lambda: "key Müller S taken" in story(d))
+        wait_for("every viewer had a second of frames", lambda: all(
+            v is not None or t.is_alive() for v, t in zip(viewers, threads)) and time.monotonic() > joined + 2)
+    except Exception:
+        keep_page(work, d)
+        raise
+    finally:
+        stop.set()
+        d.quit()
+        for t in threads:
+            t.join(timeout=30)
+        status = serve.stop()
+    check(status == 0, "serve ends cleanly: %d" % status)
+    for n, times in enumerate(viewers):
+        check(times, "viewer %d got frames" % n)
+        late = [t for at, t in times if at > joined + 1]
+        check(len(late) >= 10 and late == sorted(late), "viewer %d live with the page: %r" % (n, late[:20]))
+
+
+CASES = {f.__name__: f for f in (play_demo_by_hand, refusals, report_offline, scene_plays_the_rescue,
+                                  wreck_mueller_and_viewers)}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))

@@ -99,7 +99,9 @@ def chromium(work, resolver_rules=None, window="1400,1100"):
         raise Skipped("chromium or chromium-driver is not installed")
     o = webdriver.ChromeOptions()
     o.binary_location = browser
-    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+    # WebGL without a GPU: SwiftShader, the software renderer Chromium has.
+    for flag in ("--headless", "--disable-gpu", "--use-gl=angle", "--use-angle=swiftshader",
+                 "--enable-unsafe-swiftshader", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
                  "--disable-dev-shm-usage", "--window-size=" + window,
                  "--user-data-dir=" + work.path("chromium-profile"),
@@ -111,6 +113,13 @@ def chromium(work, resolver_rules=None, window="1400,1100"):
     o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     service = Service(executable_path=driver_bin, log_path=work.path("chromedriver.log"))
     return webdriver.Chrome(service=service, options=o)
+
+
+def viewport(d, width, height):
+    """The page's viewport at exactly width x height CSS pixels (a headless
+    window is at least 500 wide)."""
+    d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                      {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
 
 
 def wait_for(what, cond, timeout=60, every=0.05):
