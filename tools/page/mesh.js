@@ -17,7 +17,12 @@
       while (at < lines.length && lines[at].trim() === '') at++;
       return at < lines.length ? lines[at].trim() : null;
     };
-    const words = () => next() === null ? fail('more lines') : lines[at].trim().split(/\s+/);
+    const ended = () => {
+      let last = lines.length;
+      while (last > 0 && lines[last - 1].trim() === '') last--;
+      throw new Error('mesh: the file ends after line ' + last + ', expected more');
+    };
+    const words = () => next() === null ? ended() : lines[at].trim().split(/\s+/);
     const count = (w, i, limit, what) => {
       const n = Number(w[i]);
       if (!Number.isInteger(n) || n < 0 || n > limit) fail(what + ' (0 to ' + limit + ')');

@@ -6,12 +6,14 @@ cases.py CASE with KOBA_SIM and KOBA_ROOT set (see livepage.py).
 import http.server
 import os
 import re
+import shutil
 import subprocess
 import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 from livepage import SIM, Serve, Work, check, chromium, main, viewport, wait_for  # noqa: E402
 
 DEMO = "Rescue on the Moon"
@@ -546,6 +548,10 @@ def wreck_mueller_and_viewers(work):
         c.close()
         viewers[n] = times
 
+    # The mesh reader's fixture, under a name of another case than asked for.
+    os.makedirs(os.path.join(work.root, "Meshes", "test"))
+    shutil.copy(os.path.join(HERE, "fixtures", "tiny.msh"), os.path.join(work.root, "Meshes", "test", "Tiny.msh"))
+    time.sleep(1)  # the world waits for its first viewer meanwhile
     stop = threading.Event()
     threads = []
     for n in range(15):
@@ -572,6 +578,7 @@ def wreck_mueller_and_viewers(work):
         d.save_screenshot(work.path("destroyed.png"))
         press(d, "s")
         wait_for("S taken by Müller", lambda: "key Müller S taken" in story(d))
+        mesh_reader(d)
         wait_for("every viewer had a second of frames", lambda: all(
             v is not None or t.is_alive() for v, t in zip(viewers, threads)) and time.monotonic() > joined + 2)
     except Exception:
@@ -584,10 +591,48 @@ def wreck_mueller_and_viewers(work):
             t.join(timeout=30)
         status = serve.stop()
     check(status == 0, "serve ends cleanly: %d" % status)
+    first = min(times[0][1] for times in viewers if times)
+    check(first < 0.3, "the clock waited for the first viewer: it saw %.2f s first" % first)
     for n, times in enumerate(viewers):
         check(times, "viewer %d got frames" % n)
         late = [t for at, t in times if at > joined + 1]
         check(len(late) >= 10 and late == sorted(late), "viewer %d live with the page: %r" % (n, late[:20]))
+
+
+def mesh_reader(d):
+    """The page's mesh reader on the fixture, the animation of its groups, and
+    the mesh route's names."""
+    def run(js, *args):
+        return d.execute_async_script("const done = arguments[arguments.length - 1];"
+                                      "(async () => {" + js + "})().then(done, e => done('threw: ' + e.message));", *args)
+    got = run("const m = koba.parseMesh(await (await fetch('/mesh/test%5Ctiny')).text());"
+              "return [m.groups.length, Array.from(m.groups[0].positions), Array.from(m.groups[0].indices),"
+              " m.groups[1].material, Array.from(m.groups[1].indices), m.materials.map(x => x.diffuse)];")
+    check(got == [2, [0, 0, 0, 1, 0, 0, 0, 0, 2], [0, 1, 2], 2, [0, 1, 2, 0, 2, 3],
+                  [[0.9, 0.5, 0.1, 1], [0.2, 0.3, 0.4, 0.5]]],
+          "the fixture as written: %r" % (got,))
+    # Shifted by (0, 0, 0.5), then scaled by 2 along z about the origin, over
+    # states 0 to 1, the file showing state 1: at 0 a vertex's z is
+    # (z - 0.5) / 2, at 0.5 it is (z - 0.25) * 0.75; at 1 it is as stored.
+    anim = [{"state": 0, "initial": 1, "components": [
+        {"mesh": 0, "groups": [0], "from": 0, "to": 1, "shift": [0, 0, 0.5]},
+        {"mesh": 0, "groups": [0], "from": 0, "to": 1, "ref": [0, 0, 0], "scale": [1, 1, 2]}]}]
+    for state, zs in ((0, [-0.25, -0.25, 0.75]), (0.5, [-0.1875, -0.1875, 1.3125]), (1, [0, 0, 2])):
+        anim[0]["state"] = state
+        got = run("const p = koba.animatedPositions(Float32Array.from([0, 0, 0, 1, 0, 0, 0, 0, 2]), 0, 0, arguments[0]);"
+                  "return [p[2], p[5], p[8], koba.animatedPositions(p, 0, 1, arguments[0]) === p];", anim)
+        check(got == zs + [True], "state %s: z %r (another group unmoved)" % (state, got))
+    # What is not of the format is refused with its line.
+    bad = [("MSHX1\nGROUPS 1\nGEOM 3 1\n0 0 0\n1 0 0\n0 1 0\n0 1 3\n", "mesh line 7: expected vertex indices"),
+           ("MSHX1\nGROUPS 1\nGEOM 3 1\n0 0 0\n1 0 0\n", "the file ends after line 5"),
+           ("MSHX1\nGROUPS -1\n", "mesh line 2: expected a number of groups"),
+           ("MSH\n", "mesh line 1: expected MSHX1")]
+    for text, says in bad:
+        got = run("koba.parseMesh(arguments[0]); return 'read';", text)
+        check(says in got, "%r: %r" % (text, got))
+    for name in ("..%5C..%5Cetc%5Cpasswd", "test%5C..%5Ctest%5Ctiny", "test%5Ctiny%00", "test%5Cnone"):
+        status = run("return (await fetch('/mesh/' + arguments[0])).status;", name)
+        check(status == 404, "no mesh for %s: %r" % (name, status))
 
 
 CASES = {f.__name__: f for f in (play_demo_by_hand, refusals, report_offline, scene_plays_the_rescue,
