@@ -201,6 +201,11 @@ std::string PlayerWords(const std::string &error) {
     if (out.compare(0, 5, "page:") == 0 && colon != std::string::npos) out.erase(0, colon + 2);
     const size_t at = out.rfind(" (at ");
     if (at != std::string::npos && !out.empty() && out.back() == ')') out.erase(at);
+    // The run's words for a port, the player's for a vessel.
+    const std::string port = "port 0 of ", free = " is not docked";
+    if (out.compare(0, port.size(), port) == 0 && out.size() > port.size() + free.size() &&
+        out.compare(out.size() - free.size(), free.size(), free) == 0)
+        out = out.substr(port.size(), out.size() - port.size() - free.size()) + " has no docked vessel";
     return out;
 }
 

@@ -64,6 +64,13 @@ wait_plot=""
 if command -v gnuplot > /dev/null; then
   # The shelter's rows: time, oxygen, aboard, alive.
   awk -F, 'NR > 1 && $2 == "KOBA1" { print $1, $8, $9, $10 }' "$out/telemetry.csv" > "$out/koba1.dat"
+  # The story's moments, the first of each kind: a dotted line and its word.
+  moments=$(awk '$2 ~ /^(warning|sleep|wake|died)$/ && !seen[$2]++ {
+      gsub(/[][]/, "", $1); n++
+      colour = ($2 == "sleep" || $2 == "wake") ? "#b09000" : "#c00000"
+      printf "set arrow %d from %s, graph 0 to %s, graph 1 nohead lw 2 dt 3 lc rgb \"%s\"\n", n, $1, $1, colour
+      printf "set label %d \"%s (%.0f s)\" at %s, graph 0.5 right offset -0.5,0 tc rgb \"%s\"\n", n, $2, $1, $1, colour
+    }' "$out/transcript.txt")
   gnuplot <<GNUPLOT
 set terminal pngcairo size 1000,560 font "DejaVu Sans,11"
 set output "$out/oxygen-crew.png"
@@ -71,13 +78,13 @@ set title "Rescue on the Moon: KOBA1"
 set xlabel "simulated time (s)"
 set ylabel "oxygen (% of a full tank)"
 set y2label "people"
+set yrange [0:105]
+set ytics 0,20,100 nomirror
 set y2range [0:5]
 set y2tics 1
-set ytics nomirror
-set format y "%.2f"
-set ytics 0.01   # the saved oxygen level has two decimals
 set key bottom left
 set grid
+$moments
 plot "$out/koba1.dat" using 1:2 with lines lw 2 title "oxygen", \
      "" using 1:3 axes x1y2 with steps lw 2 title "aboard", \
      "" using 1:4 axes x1y2 with steps lw 2 dt 2 title "alive"

@@ -28,8 +28,10 @@
   }
   function clearError(where) { (where || $('error')).textContent = ''; }
 
-  // One command; resolves to {status, body}.
-  koba.send = function (command, where) {
+  // One command; resolves to {status, body}. Its refusal goes to where (the
+  // bar when null); a success clears where unless keep (an answer to an
+  // input box: the shelter's refusal of it comes with the story).
+  koba.send = function (command, where, keep) {
     return fetch('/command', {method: 'POST', headers: {'Content-Type': 'application/json'},
                               body: JSON.stringify(command)})
       .then(r => r.text().then(t => {
@@ -40,7 +42,7 @@
       .catch(e => ({status: 0, body: {error: 'koba-sim does not answer: ' + e}}))
       .then(res => {
         if (res.body.error) showError(res.body.error.replace(/^refused: /, ''), where);
-        else clearError(where);
+        else if (!keep) clearError(where);
         if (res.body.queued) pending.set(res.body.id, where);
         return res;
       });
@@ -80,8 +82,9 @@
   // ---- the input box, over the view as the simulator shows it
   let boxShown = null, answered = null;
   function answer(command) {
-    answered = command.cmd === 'type' ? {text: command.text, box: boxShown, storyAt: storyNext} : null;
-    koba.send(command, $('inputbox-error'));
+    answered = command.cmd === 'type' ? {text: command.text, box: boxShown} : null;
+    $('inputbox-error').textContent = '';
+    koba.send(command, $('inputbox-error'), true);
   }
   $('inputbox-ok').addEventListener('click', () => answer({cmd: 'type', text: $('inputbox-text').value}));
   $('inputbox-escape').addEventListener('click', () => answer({cmd: 'escape'}));

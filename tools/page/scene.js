@@ -491,10 +491,10 @@
       const walker = /^ZEmo_/.test(v.name);
       add('circle', {cx: px, cy: py, r: walker ? 3 : 4, class: walker ? 'map-walker' : 'map-vessel'});
       const name = walker ? v.name.replace(/^ZEmo_/, '') : v.name;
-      if (!/KOBA_Cargo/i.test(v.class))
-        const left = px > C + 20;  // names on the right half read leftwards, inside the map
-        add('text', {x: left ? px - 6 : px + 6, y: py + 4, 'text-anchor': left ? 'end' : 'start', class: 'map-name'},
-            name + (docked ? ' docked' : ' ' + (dist < 100 ? dist.toFixed(1) : dist.toFixed(0)) + ' m'));
+      if (/KOBA_Cargo/i.test(v.class)) continue;
+      const left = px > C + 20;  // names on the right half read leftwards, inside the map
+      add('text', {x: left ? px - 6 : px + 6, y: py + 4, 'text-anchor': left ? 'end' : 'start', class: 'map-name'},
+          name + (docked ? ' docked' : ' ' + (dist < 100 ? dist.toFixed(1) : dist.toFixed(0)) + ' m'));
     }
   };
 })();

@@ -101,6 +101,7 @@ def answer_box(d, title, text):
              lambda: title in d.find_element(By.ID, "inputbox-title").text
              and d.find_element(By.ID, "inputbox").is_displayed())
     field = d.find_element(By.ID, "inputbox-text")
+    field.clear()
     field.send_keys(text)
     field.send_keys(Keys.ENTER)
 
@@ -170,6 +171,11 @@ def play_demo_by_hand(work):
         # M on the keyboard, then the three boxes answered in the text field.
         t = world(d)["t"]
         press(d, "m")
+        # A name of one letter is refused: the box stays, with it and why.
+        answer_box(d, "Enter new crew's name", "A")
+        wait_for("the reason beside the box", lambda: "2 to 38 characters" in d.find_element(By.ID, "inputbox-error").text)
+        check(d.find_element(By.ID, "inputbox").is_displayed() and
+              d.find_element(By.ID, "inputbox-text").get_attribute("value") == "A", "the box open with the answer")
         answer_box(d, "Enter new crew's name", "Ann Lee")
         answer_box(d, "Enter crew's age", "42")
         answer_box(d, "Enter function", "Capt")
@@ -308,6 +314,7 @@ def refusals(work):
             ({"cmd": "save", "name": "../escaped.scn"}, 400, "output folder"),
             ({"cmd": "save", "name": "/tmp/escaped.scn"}, 400, "output folder"),
             ({"cmd": "key", "vessel": "NOBODY", "key": "5"}, 422, "no vessel named 'NOBODY'"),
+            ({"cmd": "undock", "vessel": "KOBA1"}, 422, "KOBA1 has no docked vessel"),
         ]
         for command, status, says in cases:
             r = send(d, command)
@@ -365,6 +372,14 @@ def report_offline(work):
         total = d.execute_script("return document.querySelectorAll('#story span').length")
         check(0 < later < total, "the story after 46 s is dimmed: %d of %d" % (later, total))
         check(d.execute_script("return document.querySelectorAll('#plot path').length") == 3, "the plot")
+        marks = d.execute_script("return Array.from(document.querySelectorAll('#plot .plot-moment text'), e => e.textContent)")
+        check(marks == ["sleep", "wake"], "the sleep and the wake marked: %r" % marks)
+        shown = d.execute_script("return [document.querySelector('#story .k-sound').offsetParent === null,"
+                                 " document.querySelector('#story .k-aboard').offsetParent !== null]")
+        check(shown == [True, True], "the sound lines behind their toggle, the story's shown: %r" % shown)
+        d.find_element(By.ID, "show-sound").click()
+        check(d.execute_script("return document.querySelector('#story .k-sound').offsetParent !== null"),
+              "the sound lines on their toggle")
         logs = d.get_log("browser") if hasattr(d, "get_log") else []
         check(not [x for x in logs if x.get("level") == "SEVERE"], "no errors in the page: %r" % logs)
     finally:
