@@ -32,7 +32,7 @@ json SceneFrame(const HostVesselData &centre) {
             {"camera", {{"offset", Vec(centre.cameraOffset)}, {"direction", Vec(centre.cameraDirection, Fine)}}}};
 }
 
-json SceneVessel(const HostVesselData &v, const HostVesselData &centre) {
+json SceneVessel(const HostVesselData &v, const HostVesselData &centre, const std::string &classMesh) {
     const VECTOR3 d = {v.pos.x - centre.pos.x, v.pos.y - centre.pos.y, v.pos.z - centre.pos.z};
     // Rc^T Rv, row by row.
     const MATRIX3 &a = centre.rot, &b = v.rot;
@@ -43,6 +43,7 @@ json SceneVessel(const HostVesselData &v, const HostVesselData &centre) {
     json meshes = json::array();
     for (const sim::MeshRecord &m : v.meshes)
         if (m.used) meshes.push_back({{"name", Cp1252ToUtf8(m.name)}, {"visible", m.visibility != 0}});
+    if (meshes.empty() && !classMesh.empty()) meshes.push_back({{"name", classMesh}, {"visible", true}});
     // Each animation as the vessel defined it, so that the page moves the
     // mesh groups as the simulator would: the state now, the state the mesh
     // file shows, and what each component does over its part of the range.

@@ -19,4 +19,6 @@ nlohmann::json SceneFrame(const HostVesselData &centre);
 // their visibility, "anim" the animations (state and components), "beacons" and "docked"
 // (the serial of the vessel at its port 0, or 0) with "port", that port's
 // position, approach direction and rotation (null without one).
-nlohmann::json SceneVessel(const HostVesselData &v, const HostVesselData &centre);
+// classMesh: the mesh its class file names ("MeshName"), drawn when the
+// vessel inserted none itself (a plain vessel such as a cover).
+nlohmann::json SceneVessel(const HostVesselData &v, const HostVesselData &centre, const std::string &classMesh);

@@ -45,6 +45,10 @@ std::string RootFileNoCase(const std::string &root, const std::string &rel) {
 }
 
 std::string ClassModule(const std::string &root, const std::string &className) {
+    return ClassValue(root, className, "Module");
+}
+
+std::string ClassValue(const std::string &root, const std::string &className, const char *wanted) {
     std::string path = RootFileNoCase(root, "Config/" + className + ".cfg");
     if (path.empty()) return "";
     std::ifstream in(PathOf(path));
@@ -61,7 +65,7 @@ std::string ClassModule(const std::string &root, const std::string &className) {
         std::string key = trim(t.substr(0, eq)), value = t.substr(eq + 1);
         size_t comment = value.find(';');
         if (comment != std::string::npos) value = value.substr(0, comment);
-        if (strcasecmp(key.c_str(), "Module") == 0) return trim(value);
+        if (strcasecmp(key.c_str(), wanted) == 0) return trim(value);
     }
     return "";
 }

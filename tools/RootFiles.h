@@ -13,3 +13,6 @@ std::string RootFileNoCase(const std::string &root, const std::string &rel);
 // The "Module = NAME" of the class file Config/CLASS.cfg ("" for a plain
 // class, or when there is no class file). ";" starts a comment.
 std::string ClassModule(const std::string &root, const std::string &className);
+// The value of any KEY = VALUE line of the class file (key's case ignored),
+// such as the "MeshName" of a plain class; "" when there is none.
+std::string ClassValue(const std::string &root, const std::string &className, const char *key);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -73,8 +74,11 @@ const HostVesselData *RecordBySerial(uint32_t serial) {
 }
 
 // The world after a step as the page draws it.
+// classMeshes: the class files' "MeshName"s, read once a class (root's
+// Config/), by class name as the world holds it.
 std::string WorldJson(const std::vector<VesselView> &views, const KobaSimOptions &opt,
-                      const PageCommandRules &rules, long applied) {
+                      const PageCommandRules &rules, long applied, const std::string &root,
+                      std::map<std::string, std::string> &classMeshes) {
     json j;
     j["classes"] = rules.classes;
     j["t"] = sim::SimTime();
@@ -125,7 +129,12 @@ std::string WorldJson(const std::vector<VesselView> &views, const KobaSimOptions
             o["crew"] = crew;
         }
         if (centre)
-            if (const HostVesselData *vr = RecordBySerial(v.serial)) o["scene"] = SceneVessel(*vr, *centre);
+            if (const HostVesselData *vr = RecordBySerial(v.serial)) {
+                auto mesh = classMeshes.find(v.className);
+                if (mesh == classMeshes.end())
+                    mesh = classMeshes.emplace(v.className, Cp1252ToUtf8(ClassValue(root, v.className, "MeshName"))).first;
+                o["scene"] = SceneVessel(*vr, *centre, mesh->second);
+            }
         vessels.push_back(o);
     }
     j["vessels"] = vessels;
@@ -255,7 +264,8 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
     using Clock = std::chrono::steady_clock;
     const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(opt.dt));
     long applied = 0;
-    session.Publish(WorldJson(run.Views(), opt, rules, applied));
+    std::map<std::string, std::string> classMeshes;
+    session.Publish(WorldJson(run.Views(), opt, rules, applied, paths.root, classMeshes));
     // A page opened a while after the start has missed nothing: the clock
     // waits for the first one.
     if (!opt.startNow) {
@@ -330,7 +340,7 @@ int ServeScenario(const KobaSimOptions &opt, const ServePaths &paths) {
         std::vector<VesselView> views = run.Views();
         if (const VesselView *v = PlottedShelter(views))
             session.AddSample({sim::SimTime(), v->state.o2Level, v->state.aboard, v->state.alive});
-        session.Publish(WorldJson(views, opt, rules, applied));
+        session.Publish(WorldJson(views, opt, rules, applied, paths.root, classMeshes));
     }
     const double end = sim::SimTime();
     server.Stop();

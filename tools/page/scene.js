@@ -41,7 +41,7 @@
     const meshes = new Map();   // mesh name -> Promise of the parsed mesh, null when there is none
     const state = {
       view: 'airlock', up: new T.Vector3(0, 1, 0), frame: null, t: 0,
-      orbit: {azimuth: 0.6, elevation: 0.35, distance: 16},
+      orbit: {azimuth: 0.6, elevation: 0.3, distance: 12},
       frames: 0, frameTimes: [],
     };
 
@@ -96,8 +96,8 @@
       return {positions: positions, normals: normals, indices: indices};
     }
     function fallbackShelter(fired) {
-      const groups = [box(0, 0.644, 0, 2.0, 1.94, 2.8), box(0, 0.644, 1.42, 1.9, 1.84, 0.06),
-                      box(0, 0.644, -1.42, 1.9, 1.84, 0.06), box(0, -0.3, 0, 2.0, 0.05, 2.8)];
+      const groups = [box(0, 0.644, 0, 2.0, 1.94, 2.8), box(0, 0.644, 1.39, 1.9, 1.84, 0.06),
+                      box(0, 0.644, -1.39, 1.9, 1.84, 0.06), box(0, -0.3, 0, 2.0, 0.05, 2.8)];
       groups.forEach((g, i) => { g.material = i === 0 ? 1 : 2; });
       return {groups: groups, materials: fired ?
         [{diffuse: [0.16, 0.13, 0.11, 1]}, {diffuse: [0.1, 0.08, 0.07, 1]}] :
@@ -114,18 +114,27 @@
       g.add(body, head);
       return g;
     }
-    function ship() {
+    // A ship: a hull with its nose at its docking port (length from the
+    // port's place, or its size), forward along its z axis.
+    function ship(v) {
+      const front = v.scene.port && v.scene.port.p[2] > 1 ? v.scene.port.p[2] : Math.max(2, (v.scene.size || 5) / 2);
+      const tail = -0.6 * front, nose = Math.min(1.3, front - tail);
       const g = new T.Group();
-      const hull = new T.MeshLambertMaterial({color: 0xd8dce4});
-      const body = new T.Mesh(new T.CylinderBufferGeometry(0.95, 1.05, 4.2, 16), hull);
+      const body = new T.Mesh(new T.CylinderBufferGeometry(1.0, 1.1, front - nose - tail, 16),
+                              new T.MeshLambertMaterial({color: 0xd8dce4}));
       body.rotation.x = Math.PI / 2;
-      const nose = new T.Mesh(new T.ConeBufferGeometry(0.95, 1.3, 16), new T.MeshLambertMaterial({color: 0x3a6fd0}));
-      nose.rotation.x = -Math.PI / 2;
-      nose.position.z = -2.75;
-      const stripe = new T.Mesh(new T.CylinderBufferGeometry(1.07, 1.07, 0.4, 16), new T.MeshLambertMaterial({color: 0xd04030}));
+      body.position.z = -(tail + front - nose) / 2;
+      const cone = new T.Mesh(new T.ConeBufferGeometry(1.0, nose, 16), new T.MeshLambertMaterial({color: 0x3a6fd0}));
+      cone.rotation.x = -Math.PI / 2;
+      cone.position.z = -(front - nose / 2);
+      const stripe = new T.Mesh(new T.CylinderBufferGeometry(1.12, 1.12, 0.4, 16), new T.MeshLambertMaterial({color: 0xd04030}));
       stripe.rotation.x = Math.PI / 2;
-      g.add(body, nose, stripe);
+      stripe.position.z = body.position.z;
+      g.add(body, cone, stripe);
       return g;
+    }
+    function box3(s) {
+      return new T.Mesh(new T.BoxBufferGeometry(s, s, s), new T.MeshLambertMaterial({color: 0x888888}));
     }
     function cover(size) {
       const g = new T.Group();
@@ -155,21 +164,18 @@
       const kind = kindOf(v);
       const o = {kind: kind, root: new T.Group(), parts: [], meshNames: '', lights: [], door: null, label: null};
       scene.add(o.root);
+      // What has no mesh file is drawn as a simple shape, until its file comes.
+      const shape = o.fallback = kind === 'walker' ? figure(0xf08a24) : kind === 'ship' ? ship(v) :
+        kind === 'cover' ? cover(v.scene.size || 1.2) : kind === 'other' ? box3(Math.max(0.5, Math.min(v.scene.size || 1, 20))) : null;
+      if (shape) o.root.add(shape);
       if (kind === 'walker') {
-        o.root.add(figure(0xf08a24));
         o.label = makeLabel(v.name.replace(/^ZEmo_/, ''), kind);
-      } else if (kind === 'ship') {
-        o.root.add(ship());
+      } else if (kind === 'ship' || kind === 'other') {
         o.label = makeLabel(v.name, kind);
-      } else if (kind === 'cover') {
-        o.root.add(cover(v.scene.size || 1.2));
-      } else if (kind === 'other') {
-        const s = Math.max(0.5, Math.min(v.scene.size || 1, 20));
-        o.root.add(new T.Mesh(new T.BoxBufferGeometry(s, s, s), new T.MeshLambertMaterial({color: 0x888888})));
+      } else if (kind === 'shelter') {
         o.label = makeLabel(v.name, kind);
-      } else {
-        o.label = makeLabel(v.name, kind);
-        const door = new T.Mesh(new T.PlaneBufferGeometry(0.9, 1.5), new T.MeshBasicMaterial({color: 0x101010, side: T.DoubleSide}));
+        // The airlock's round door, in the docking ring.
+        const door = new T.Mesh(new T.CircleBufferGeometry(0.21, 24), new T.MeshBasicMaterial({color: 0x101010, side: T.DoubleSide}));
         o.door = door;
         o.root.add(door);
       }
@@ -191,6 +197,7 @@
           loadMesh(m.name).then(parsed => {
             const use = parsed || fallback;
             if (!use) return;
+            if (parsed && o.fallback) { o.root.remove(o.fallback); o.fallback = null; }
             part.object.add(meshObject(use, i));
             part.animated = '';
             if (o.last) animate(o, o.last);
@@ -216,11 +223,13 @@
         });
       }
       if (o.door) {
-        // The door sits in the front wall (group 1 of mesh 0) wherever the unfolding has it.
-        const at = koba.animatedPositions(Float32Array.from([0, 0.6, 1.47]), 0, 1, v.scene.anim);
+        // The door sits at the docking port in the front wall (group 1 of
+        // mesh 0), wherever the unfolding has the wall.
+        const port = v.scene.port ? v.scene.port.p : [0, 0.625, 1.42];
+        const at = koba.animatedPositions(Float32Array.from([port[0], port[1], port[2] + 0.002]), 0, 1, v.scene.anim);
         o.door.position.copy(v3(at));
         const open = v.inflation >= 1 && !v.cryogenic && !v.destroyed;
-        o.door.material.color.setHex(open ? 0x050505 : 0xb8b8b0);
+        o.door.material.color.setHex(open ? 0x050505 : 0x9a9a92);
         o.door.visible = !v.destroyed;
         o.doorOpen = open;
       }
@@ -417,11 +426,12 @@
       view: () => state.view,
       orbit: state.orbit,
       stats: () => ({frames: state.frames, fps: state.frameTimes.length}),
-      // How many pixels of the view a vessel covers: the view drawn with
-      // and without it, the pixels that differ.
-      pixelsOf: id => {
+      // Where a vessel is in the view: the view drawn with and without it,
+      // the pixels that differ; their count, and a coarse map of them
+      // (80 x 50 cells, "1" where any pixel of the cell is the vessel's).
+      coverage: id => {
         const o = objects.get(id);
-        if (!o) return 0;
+        if (!o) return null;
         const camera = state.view === 'airlock' ? airlock : outside;
         const gl = renderer.getContext();
         const read = () => {
@@ -434,10 +444,15 @@
         o.root.visible = false;
         const without = read();
         o.root.visible = true;
+        const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, cells = new Uint8Array(80 * 50);
         let n = 0;
-        for (let i = 0; i < with_.length; i += 4)
-          if (Math.abs(with_[i] - without[i]) + Math.abs(with_[i + 1] - without[i + 1]) + Math.abs(with_[i + 2] - without[i + 2]) > 24) n++;
-        return n;
+        for (let i = 0; i < with_.length; i += 4) {
+          if (Math.abs(with_[i] - without[i]) + Math.abs(with_[i + 1] - without[i + 1]) + Math.abs(with_[i + 2] - without[i + 2]) <= 24) continue;
+          n++;
+          const px = (i / 4) % w, py = Math.floor(i / 4 / w);
+          cells[Math.floor(py * 50 / h) * 80 + Math.floor(px * 80 / w)] = 1;
+        }
+        return {pixels: n, cells: cells.join('')};
       },
       // What is drawn of a vessel, for the tests and the map.
       drawn: id => {

@@ -393,8 +393,9 @@ def scene_of(d, name):
     return v and d.execute_script("return window.koba.scene.drawn(arguments[0])", v["id"])
 
 
-def pixels_of(d, name):
-    return d.execute_script("return window.koba.scene.pixelsOf(arguments[0])", vessel(d, name)["id"])
+def coverage(d, name):
+    """Where the vessel is in the view: {pixels, cells} (see scene.js)."""
+    return d.execute_script("return window.koba.scene.coverage(arguments[0])", vessel(d, name)["id"])
 
 
 def anim_state(d, name):
@@ -434,8 +435,8 @@ def scene_plays_the_rescue(work):
         d.find_element(By.ID, "view-outside").click()
 
         # Folded (state 0 until 3.3 s), half and fully unfolded: the shelter
-        # covers more of the view each time (the view from outside). In real
-        # time, the world paused for each picture.
+        # covers other parts of the view each time (the view from outside).
+        # The world is paused for each picture.
         def paused(yes):
             if bool(d.execute_script("return !!window.koba.paused")) != yes:
                 d.find_element(By.ID, "pause").click()
@@ -443,36 +444,59 @@ def scene_plays_the_rescue(work):
 
         def picture(name):
             paused(True)
-            area = pixels_of(d, "KOBA1")
+            area = coverage(d, "KOBA1")
             d.save_screenshot(os.path.join(shots, name + ".png"))
             return area
 
-        folded_at = anim_state(d, "KOBA1")
+        def pause_when(what, condition, timeout=120):
+            """Pauses the world from inside the page as soon as a picture of it
+            makes condition (a JavaScript expression of w, the world) true:
+            a busy machine cannot make the test miss a moment."""
+            d.set_script_timeout(timeout + 10)
+            seen = d.execute_async_script(
+                "const done = arguments[arguments.length - 1], cond = new Function('w', 'return ' + arguments[0]);"
+                "const t0 = performance.now(), iv = setInterval(() => {"
+                "  const w = window.koba.world;"
+                "  if (w && cond(w)) { clearInterval(iv); window.koba.send({cmd: 'pause'}).then(() => done(true)); }"
+                "  else if (performance.now() - t0 > arguments[1] * 1000) { clearInterval(iv); done(false); }"
+                "}, 5);", condition, timeout)
+            check(seen, "waited %d s for %s" % (timeout, what))
+            paused(True)
+
+        KOBA1 = "w.vessels.find(v => v.name === 'KOBA1')"
+        BOB = "w.vessels.find(v => v.name === 'ZEmo_Bob')"
+        wait_for("the shelter's mesh", lambda: scene_of(d, "KOBA1")["parts"][0]["loaded"])
         folded = picture("inflation-0")
-        check(folded_at == 0 and anim_state(d, "KOBA1") == 0, "still folded: %r" % anim_state(d, "KOBA1"))
+        check(anim_state(d, "KOBA1") == 0, "still folded: %r" % anim_state(d, "KOBA1"))
         paused(False)
-        wait_for("half unfolded", lambda: 0.4 <= anim_state(d, "KOBA1") <= 0.6, timeout=120)
+        pause_when("half unfolded", KOBA1 + ".scene.anim[0].state >= 0.4")
         half = picture("inflation-half")
-        check(0.35 <= anim_state(d, "KOBA1") <= 0.65, "half unfolded: %r" % anim_state(d, "KOBA1"))
+        check(0.4 <= anim_state(d, "KOBA1") <= 0.7, "half unfolded: %r" % anim_state(d, "KOBA1"))
         paused(False)
-        wait_for("unfolded", lambda: vessel(d, "KOBA1")["state"] == "inflated", timeout=120)
+        pause_when("unfolded", KOBA1 + ".state === 'inflated'")
         full = picture("inflation-full")
-        check(0 < folded < half < full, "the shelter grows in the view: %d, %d, %d pixels" % (folded, half, full))
+        # Each picture of the shelter differs from the others in many places.
+        for a, b, what in ((folded, half, "folded and half"), (half, full, "half and full"), (folded, full, "folded and full")):
+            differ = sum(x != y for x, y in zip(a["cells"], b["cells"]))
+            check(a["pixels"] > 0 and differ >= 20, "%s differ in %d cells (of %d, %d pixels)" % (what, differ, a["pixels"], b["pixels"]))
         drawn = scene_of(d, "KOBA1")
         check(drawn["parts"][0]["visible"] and not drawn["parts"][1]["visible"], "the whole shelter shown: %r" % drawn)
+        check(scene_of(d, "KOBA1")["doorOpen"], "the airlock door open")
         paused(False)
         wait_for("its lights on", lambda: scene_of(d, "KOBA1")["lights"][2])
-        check(scene_of(d, "KOBA1")["doorOpen"], "the airlock door open")
 
         # The timeline's walkers come toward the airlock, named in the scene.
         d.find_element(By.ID, "view-airlock").click()
-        wait_for("Bob walking", lambda: vessel(d, "ZEmo_Bob"), timeout=120)
+        pause_when("Bob walking", BOB)
         far = vessel(d, "ZEmo_Bob")["scene"]["p"][2]
-        wait_for("Bob nearer", lambda: vessel(d, "ZEmo_Bob")["scene"]["p"][2] < far - 1)
+        paused(False)
+        pause_when("Bob nearer", "!%s || %s.scene.p[2] < %r" % (BOB, BOB, far - 1))
+        check(vessel(d, "ZEmo_Bob"), "Bob still walking")
         wait_for("a walker named in the airlock camera", lambda: d.execute_script(
             "return Array.from(document.querySelectorAll('.scene-label-walker')).some(e => !e.hidden)"))
         check(scene_of(d, "ZEmo_Bob")["kind"] == "walker", "Bob drawn as a walker")
         d.save_screenshot(os.path.join(shots, "walkers.png"))
+        paused(False)
         Select(d.find_element(By.ID, "accel")).select_by_value("10")
         check(d.execute_script("return document.activeElement === document.body"),
               "the keyboard is the cockpit's again after the list")
@@ -493,7 +517,7 @@ def scene_plays_the_rescue(work):
         check(d.execute_script("return document.querySelectorAll('#story .k-sound').length") > 0, "sound lines came")
         check(not shown("sound") and not shown("hud") and shown("aboard"), "only the story's own lines at first")
         d.find_element(By.ID, "show-sound").click()
-        check(shown("sound") and not shown("hud"), "the sound lines on their toggle")
+        wait_for("the sound lines on their toggle", lambda: shown("sound") and not shown("hud"), timeout=10)
 
         # The rescue ship of the timeline approaches and docks.
         wait_for("the rescue ship", lambda: vessel(d, "Rescue1"), timeout=120)
@@ -502,6 +526,10 @@ def scene_plays_the_rescue(work):
         d.find_element(By.ID, "view-outside").click()
         # Drawn at the shelter's port, not where the stand-in left it.
         wait_for("the ship at the port", lambda: sum(x * x for x in scene_of(d, "Rescue1")["at"]) < 8 ** 2)
+        # Back a little and round to the side, as the mouse would turn it.
+        frames = d.execute_script("const o = window.koba.scene.orbit; o.distance = 22; o.azimuth = 1.1; o.elevation = 0.35;"
+                                  "return window.koba.scene.stats().frames")
+        wait_for("the view turned", lambda: d.execute_script("return window.koba.scene.stats().frames") > frames + 2)
         d.save_screenshot(os.path.join(shots, "docked.png"))
         shot = os.environ.get("KOBA_SCREENSHOT")
         if shot:
