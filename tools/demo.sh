@@ -65,11 +65,14 @@ if command -v gnuplot > /dev/null; then
   # The shelter's rows: time, oxygen, aboard, alive.
   awk -F, 'NR > 1 && $2 == "KOBA1" { print $1, $8, $9, $10 }' "$out/telemetry.csv" > "$out/koba1.dat"
   # The story's moments, the first of each kind: a dotted line and its word.
-  moments=$(awk '$2 ~ /^(warning|sleep|wake|died)$/ && !seen[$2]++ {
-      gsub(/[][]/, "", $1); n++
-      colour = ($2 == "sleep" || $2 == "wake") ? "#b09000" : "#c00000"
-      printf "set arrow %d from %s, graph 0 to %s, graph 1 nohead lw 2 dt 3 lc rgb \"%s\"\n", n, $1, $1, colour
-      printf "set label %d \"%s (%.0f s)\" at %s, graph 0.5 right offset -0.5,0 tc rgb \"%s\"\n", n, $2, $1, $1, colour
+  moments=$(awk '{
+      t = $0; sub(/^\[ */, "", t); sub(/\].*/, "", t)
+      kind = $0; sub(/^[^]]*\] /, "", kind); sub(/ .*/, "", kind)
+      if (kind !~ /^(warning|sleep|wake|died)$/ || seen[kind]++) next
+      n++
+      colour = (kind == "sleep" || kind == "wake") ? "#b09000" : "#c00000"
+      printf "set arrow %d from %s, graph 0 to %s, graph 1 nohead lw 2 dt 3 lc rgb \"%s\"\n", n, t, t, colour
+      printf "set label %d \"%s (%.0f s)\" at %s, graph 0.5 right offset -0.5,0 tc rgb \"%s\"\n", n, kind, t, t, colour
     }' "$out/transcript.txt")
   gnuplot <<GNUPLOT
 set terminal pngcairo size 1000,560 font "DejaVu Sans,11"
