@@ -488,7 +488,11 @@ def scene_plays_the_rescue(work):
         # The timeline's walkers come toward the airlock, named in the scene.
         d.find_element(By.ID, "view-airlock").click()
         pause_when("Bob walking", BOB)
-        far = vessel(d, "ZEmo_Bob")["scene"]["p"][2]
+        at = vessel(d, "ZEmo_Bob")["scene"]["p"]
+        far = at[2]
+        # In the shelter's frame: about 10 m out along its z, in front of the
+        # airlock (less what he walked before the picture).
+        check(abs(at[0]) < 0.5 and 8 < far < 12, "Bob in front of the airlock: %r" % at)
         paused(False)
         pause_when("Bob nearer", "!%s || %s.scene.p[2] < %r" % (BOB, BOB, far - 1))
         check(vessel(d, "ZEmo_Bob"), "Bob still walking")
