@@ -513,6 +513,12 @@ def scene_plays_the_rescue(work):
         check(min(sizes) >= 14, "HUD text at least 14 px high: %r" % sizes)
         no_sideways_scroll(d, 400)
         no_sideways_scroll(d, 1280)
+        # At 1920x1080 the view, its HUD and the keys on the first screen.
+        viewport(d, 1920, 1080)
+        wait_for("the page laid out at 1920 px", lambda: d.execute_script("return window.innerWidth") == 1920)
+        bottoms = d.execute_script("return ['view', 'hud', 'keys'].map(id => document.getElementById(id)"
+                                   ".getBoundingClientRect().bottom)")
+        check(max(bottoms) <= 1080, "view, HUD and keys above the fold at 1080: %r" % bottoms)
         viewport(d, 1280, 800)
 
         # The story: sound and hud lines behind their toggles, off at first.
