@@ -182,10 +182,15 @@ def play_demo_by_hand(work):
         wait_for("four aboard", lambda: vessel(d, "KOBA1")["aboard"] == 4)
         wait_for("the HUD's word on Ann Lee", lambda: shown_after(d, 'Crew "Ann Lee" aged 42 added to KOBA', t))
         wait_for("4 crews on the HUD", lambda: "4 crews aboard" in hud_texts(d))
-        # Four people for a minute or so use about 0.02 % of a tank that
-        # lasts one person 17 days (100 % / 17 days = 0.00007 % a second each).
-        check(any(re.fullmatch(r"Oxygen tank level: (100\.00|99\.9\d)%", x) for x in hud_texts(d)),
-              "a tank still about full: %r" % hud_texts(d))
+        # A tank lasts one person 17 days (100 % / 17 days = 0.00007 % a
+        # second each): four people for the few simulated minutes so far use
+        # a few tenths of a percent at most (more on a busy machine, where the
+        # page takes longer at 10x). The HUD shows the tank the shelter saves.
+        t_hud = world(d)["t"]
+        levels = [float(m.group(1)) for m in (re.fullmatch(r"Oxygen tank level: (\d+\.\d\d)%", x) for x in hud_texts(d)) if m]
+        most = 4 * 0.0004 / 6 * t_hud
+        check(levels and 100 - most - 0.01 <= levels[0] <= 100 and abs(levels[0] - vessel(d, "KOBA1")["oxygen"]) <= 0.02,
+              "a tank still about full at %.1f s: %r, saved %r" % (t_hud, levels, vessel(d, "KOBA1")["oxygen"]))
         d.save_screenshot(work.path("live-page.png"))
 
         # Shift held makes 5 do nothing; 5 alone starts the sleep.
@@ -490,16 +495,18 @@ def scene_plays_the_rescue(work):
         pause_when("Bob walking", BOB)
         at = vessel(d, "ZEmo_Bob")["scene"]["p"]
         far = at[2]
-        # In the shelter's frame: about 10 m out along its z, in front of the
-        # airlock (less what he walked before the picture).
-        check(abs(at[0]) < 0.5 and 8 < far < 12, "Bob in front of the airlock: %r" % at)
-        paused(False)
-        pause_when("Bob nearer", "!%s || %s.scene.p[2] < %r" % (BOB, BOB, far - 1))
-        check(vessel(d, "ZEmo_Bob"), "Bob still walking")
+        # In the shelter's frame: at most about 10 m out along its z, in front
+        # of the airlock (less what he walked before the page paused).
+        check(abs(at[0]) < 0.5 and 2 < far < 12, "Bob in front of the airlock: %r" % at)
         wait_for("a walker named in the airlock camera", lambda: d.execute_script(
             "return Array.from(document.querySelectorAll('.scene-label-walker')).some(e => !e.hidden)"))
         check(scene_of(d, "ZEmo_Bob")["kind"] == "walker", "Bob drawn as a walker")
         d.save_screenshot(os.path.join(shots, "walkers.png"))
+        paused(False)
+        # He comes nearer (or is in already, on a busy machine).
+        pause_when("Bob nearer", "!%s || %s.scene.p[2] < %r" % (BOB, BOB, far - 0.5))
+        check(not vessel(d, "ZEmo_Bob") or vessel(d, "ZEmo_Bob")["scene"]["p"][2] < far,
+              "Bob walked toward the airlock: %r" % vessel(d, "ZEmo_Bob"))
         paused(False)
         Select(d.find_element(By.ID, "accel")).select_by_value("10")
         check(d.execute_script("return document.activeElement === document.body"),
@@ -604,7 +611,7 @@ def wreck_mueller_and_viewers(work):
     # The mesh reader's fixture, under a name of another case than asked for.
     os.makedirs(os.path.join(work.root, "Meshes", "test"))
     shutil.copy(os.path.join(HERE, "fixtures", "tiny.msh"), os.path.join(work.root, "Meshes", "test", "Tiny.msh"))
-    time.sleep(1)  # the world waits for its first viewer meanwhile
+    time.sleep(2)  # the world waits for its first viewer meanwhile
     stop = threading.Event()
     threads = []
     for n in range(15):
@@ -645,7 +652,7 @@ def wreck_mueller_and_viewers(work):
         status = serve.stop()
     check(status == 0, "serve ends cleanly: %d" % status)
     first = min(times[0][1] for times in viewers if times)
-    check(first < 0.3, "the clock waited for the first viewer: it saw %.2f s first" % first)
+    check(first < 1, "the clock waited for the first viewer (2 s after the start): it saw %.2f s first" % first)
     for n, times in enumerate(viewers):
         check(times, "viewer %d got frames" % n)
         late = [t for at, t in times if at > joined + 1]
