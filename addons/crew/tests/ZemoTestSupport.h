@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "addons/common/AddonTestRoot.h"
+#include "addons/tests/AddonTestRoot.h"
 #include "addons/crew/CrewAddonControl.h"
 #include "host/CrewAddon.h"
 

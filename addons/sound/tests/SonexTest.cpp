@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "addons/common/AddonTestRoot.h"
+#include "addons/tests/AddonTestRoot.h"
 #include "addons/sound/SonexAddon.h"
 
 namespace {
