@@ -1,4 +1,5 @@
-# The two commands of the README, and the builds behind them.
+# The two commands of the README, and the builds behind them: each build's
+# settings are its preset in CMakePresets.json.
 BUILD      ?= build
 TEST_BUILD ?= build-test
 WIN_BUILD  ?= build-win
@@ -8,14 +9,14 @@ JOBS       ?= $(shell nproc)
 .PHONY: demo test build build-test clean windows orbiter fuzz bench package addon
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBA_TESTS=OFF
+	cmake --preset build -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
 	tools/demo.sh $(BUILD)
 
 build-test:
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKOBA_SANITIZE=ON -DKOBA_WERROR=ON
+	cmake --preset build-test -B $(TEST_BUILD)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
 test: build-test
