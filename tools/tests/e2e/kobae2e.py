@@ -154,7 +154,11 @@ def bad_input(args, mentions, variant="current", files=None):
 
 
 def main(cases):
-    """python3 FILE CASE: runs one case function by name."""
+    """python3 FILE CASE: runs one case function by name; python3 FILE
+    --list: prints the case names, one a line (CMake makes a test of each)."""
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(cases))
+        return
     if len(sys.argv) != 2 or sys.argv[1] not in cases:
         print("usage: %s CASE (one of: %s)" % (sys.argv[0], " ".join(sorted(cases))))
         sys.exit(2)
