@@ -8,6 +8,7 @@
 
 #include "crew/CrewLine.h"
 #include "state/SaveVarRegistry.h"
+#include "vessel/SavedVariables.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ ShelterState ShelterStateFromLines(const std::vector<std::string> &lines, Shelte
     }
     ShelterState st;
     // The module's own readers: its saved variables as it registers them
-    // (vessel/SetupVessel.cpp), its crew lines as the roster reads them. The
+    // (vessel/SavedVariables.h), its crew lines as the roster reads them. The
     // registry is large and holds nothing but what is registered: it is set
     // up once a thread, reading into values put back before every read.
     struct Values {
@@ -98,10 +99,7 @@ ShelterState ShelterStateFromLines(const std::vector<std::string> &lines, Shelte
     if (!vars) {
         vars.reset(new SaveVarRegistry());
         vars->Clear();
-        vars->RegisterNamed("O2_TANK", &read.o2Level);
-        vars->RegisterDouble(0, &read.inflateLevel);
-        vars->RegisterInt(1, &read.cryoActive);
-        vars->RegisterInt(2, &read.destroyed);
+        RegisterShelterVariables(*vars, &read.o2Level, &read.inflateLevel, &read.cryoActive, &read.destroyed);
     }
     read = Values{st.o2Level, st.inflateLevel, st.cryoActive, st.destroyed};
     ShelterLineMemo scratch;

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "crew/FunctionTable.h"
+#include "vessel/SavedVariables.h"
 #include "vessel/ShuttlePB.h"
 
 void ShuttlePB::SetupVessel() {
@@ -56,8 +57,5 @@ void ShuttlePB::SetupVessel() {
 
     // The vessel state a scenario keeps; the roster has its own lines.
     saveVars.Clear();
-    saveVars.RegisterNamed("O2_TANK", &o2Level);
-    saveVars.RegisterDouble(0, &inflateLevel);
-    saveVars.RegisterInt(1, &cryoActive);
-    saveVars.RegisterInt(2, &destroyed);
+    RegisterShelterVariables(saveVars, &o2Level, &inflateLevel, &cryoActive, &destroyed);
 }
