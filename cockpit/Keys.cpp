@@ -33,6 +33,67 @@ bool BlockedInSleep(DWORD key) {
            (key >= kKeypadFirst && key <= kKeypadLast);
 }
 
+// Keys 1 and 2: the next or the previous member of the roster.
+int SelectMember(ShuttlePB &v, DWORD key) {
+    const int count = v.crewManager.GetCrewCount();
+    if (count == 0) {
+        snprintf(v.MessageLine(), sizeof v.message, "Sorry no one aboard unable to select");
+        return 1;
+    }
+    // The selection stops at both ends of the roster; it never wraps.
+    if (key == kKey1) {
+        if (v.selectedSlot < count - 1) ++v.selectedSlot;
+    } else {
+        if (v.selectedSlot > 0) --v.selectedSlot;
+    }
+    snprintf(v.MessageLine(), sizeof v.message,
+             key == kKey1
+                 ? "Slot %i  %s \"%s\" aged %i Selected for EVA or Transfer, please press \"E\" to EVA"
+                 : "Slot %i %s \"%s\" aged %i Selected for EVA or Transfer, please press \"E\" to EVA",
+             v.selectedSlot, OrEmpty(v.crewManager.GetCrewFunction(v.selectedSlot)),
+             OrEmpty(v.crewManager.GetCrewName(v.selectedSlot)),
+             v.crewManager.GetCrewAge(v.selectedSlot));
+    return 1;
+}
+
+// Key 5: the cryogenic program, for somebody aboard.
+int StartCryogenic(ShuttlePB &v) {
+    if (v.crewAboard <= 0) return 0;
+    // No program to start: say so, and leave the door, the attitude
+    // control and the lights as they are.
+    if (v.destroyed == 1) {
+        snprintf(v.MessageLine(), sizeof v.message, "Error, KOBA destroyed, cryogenic program unavailable");
+        return 1;
+    }
+    if (v.inflateLevel < 1) {
+        snprintf(v.MessageLine(), sizeof v.message, "Error, KOBA still inflating, cryogenic program unavailable");
+        return 1;
+    }
+    v.SetCryogenic(1);
+    v.SetAttitudeMode(0);
+    snprintf(v.MessageLine(), sizeof v.message, "Cryogenic in function,Have a nice sleep");
+    v.crewManager.SetDoorState(0);
+    return 1;
+}
+
+// Key E: the selected member leaves, to the docked ship or on foot.
+int SendSelectedOut(ShuttlePB &v) {
+    // A copy: the name handed over must not be the roster slot that the
+    // departure rewrites.
+    char name[40];
+    snprintf(name, sizeof name, "%s", OrEmpty(v.crewManager.GetCrewName(v.selectedSlot)));
+    const int result = v.crewManager.EvaCrewMember(name);
+    v.RecountCrew();
+    // The selection is reset only when the member really left.
+    char text[sizeof v.message];
+    if (cockpit::FormatEvaResult(text, (int)sizeof text, result,
+                                 v.crewManager.GetLastDepartedName())) {
+        snprintf(v.MessageLine(), sizeof v.message, "%s", text);
+        if (result == EVA_LEFT || result == EVA_TRANSFERRED) v.selectedSlot = 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 bool cockpit::FormatEvaResult(char *buf, int size, int result, const char *departedName) {
@@ -82,60 +143,9 @@ int ShuttlePB::clbkConsumeBufferedKey(DWORD key, bool down, char *kstate) {
 
     switch (key) {
     case kKey1:
-    case kKey2: {
-        const int count = crewManager.GetCrewCount();
-        if (count == 0) {
-            snprintf(MessageLine(), sizeof message, "Sorry no one aboard unable to select");
-            return 1;
-        }
-        // The selection stops at both ends of the roster; it never wraps.
-        if (key == kKey1) {
-            if (selectedSlot < count - 1) ++selectedSlot;
-        } else {
-            if (selectedSlot > 0) --selectedSlot;
-        }
-        snprintf(MessageLine(), sizeof message,
-                 key == kKey1
-                     ? "Slot %i  %s \"%s\" aged %i Selected for EVA or Transfer, please press \"E\" to EVA"
-                     : "Slot %i %s \"%s\" aged %i Selected for EVA or Transfer, please press \"E\" to EVA",
-                 selectedSlot, OrEmpty(crewManager.GetCrewFunction(selectedSlot)),
-                 OrEmpty(crewManager.GetCrewName(selectedSlot)),
-                 crewManager.GetCrewAge(selectedSlot));
-        return 1;
-    }
-    case kKey5:
-        if (crewAboard <= 0) return 0;
-        // No program to start: say so, and leave the door, the attitude
-        // control and the lights as they are.
-        if (destroyed == 1) {
-            snprintf(MessageLine(), sizeof message, "Error, KOBA destroyed, cryogenic program unavailable");
-            return 1;
-        }
-        if (inflateLevel < 1) {
-            snprintf(MessageLine(), sizeof message, "Error, KOBA still inflating, cryogenic program unavailable");
-            return 1;
-        }
-        SetCryogenic(1);
-        SetAttitudeMode(0);
-        snprintf(MessageLine(), sizeof message, "Cryogenic in function,Have a nice sleep");
-        crewManager.SetDoorState(0);
-        return 1;
-    case kKeyE: {
-        // A copy: the name handed over must not be the roster slot that the
-        // departure rewrites.
-        char name[40];
-        snprintf(name, sizeof name, "%s", OrEmpty(crewManager.GetCrewName(selectedSlot)));
-        const int result = crewManager.EvaCrewMember(name);
-        RecountCrew();
-        // The selection is reset only when the member really left.
-        char text[sizeof message];
-        if (cockpit::FormatEvaResult(text, (int)sizeof text, result,
-                                     crewManager.GetLastDepartedName())) {
-            snprintf(MessageLine(), sizeof message, "%s", text);
-            if (result == EVA_LEFT || result == EVA_TRANSFERRED) selectedSlot = 0;
-        }
-        return 1;
-    }
+    case kKey2: return SelectMember(*this, key);
+    case kKey5: return StartCryogenic(*this);
+    case kKeyE: return SendSelectedOut(*this);
     case kKeyM:
         // Reported as not consumed: the simulator sees the key as well.
         AddCrewDialog(1);
