@@ -42,7 +42,9 @@ def listed():
 
 
 def tidy(tool, build, source):
-    p = subprocess.run([tool, "-p", build, "--quiet", source], stdout=subprocess.PIPE,
+    # -Wno-error: the build's -Werror is gcc's; clang's own warnings are left
+    # out by .clang-tidy, and an error must not stand for one.
+    p = subprocess.run([tool, "-p", build, "--quiet", "--extra-arg=-Wno-error", source], stdout=subprocess.PIPE,
                        stderr=subprocess.DEVNULL, cwd=ROOT)
     return p.stdout.decode("utf-8", "replace")
 
