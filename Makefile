@@ -19,9 +19,15 @@ build-test:
 	cmake --preset build-test -B $(TEST_BUILD)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
+# The Python tests and tools write no bytecode beside their sources.
+export PYTHONDONTWRITEBYTECODE := 1
+
+# The add-on's case runs again after the leg: the leg has built the module for
+# the simulator by then, so the zip it checks is the one a player gets.
 test: build-test
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	WIN_BUILD=$(WIN_BUILD) LINUX_BUILD=$(TEST_BUILD) ORBITER_BUILD=$(ORBITER_BUILD) tools/windows-leg.sh test
+	cd $(TEST_BUILD) && ctest --output-on-failure -R '^tools_addon$$'
 
 # The 32-bit Windows cross-build (MinGW): DLLs and koba-sim.exe in $(WIN_BUILD).
 windows:
