@@ -46,14 +46,14 @@ struct Out {
     }
 };
 
-struct Spec {
+struct Conversion {
     bool left, plus, space, alt, zero;
     int width;      // 0: none
     int precision;  // -1: none
 };
 
 // A sign and a body, padded to the width as printf pads.
-inline void Padded(Out &out, const Spec &s, const char *sign, const char *body, size_t n, bool zeros) {
+inline void Padded(Out &out, const Conversion &s, const char *sign, const char *body, size_t n, bool zeros) {
     const size_t signLen = strlen(sign);
     const size_t total = signLen + n;
     const size_t pad = s.width > 0 && (size_t)s.width > total ? (size_t)s.width - total : 0;
@@ -67,7 +67,7 @@ inline void Padded(Out &out, const Spec &s, const char *sign, const char *body, 
 // "%f": the exact binary value rounded to the precision, a tie to the even
 // digit. msvcrt.dll writes the value with 30 digits more than asked (exact:
 // a tie shows as a 5 and zeros only); the rounding is done here.
-inline void Fixed(Out &out, const Spec &s, double v, bool upper) {
+inline void Fixed(Out &out, const Conversion &s, double v, bool upper) {
     const char *sign = signbit(v) ? "-" : s.plus ? "+" : s.space ? " " : "";
     if (isnan(v) || isinf(v)) {
         const char *text = isnan(v) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
@@ -123,13 +123,13 @@ inline void Fixed(Out &out, const Spec &s, double v, bool upper) {
 
 // One conversion handed to msvcrt.dll, its value already taken.
 template <class T>
-inline void Handed(Out &out, const char *spec, T value) {
-    const int n = _scprintf(spec, value);
+inline void Handed(Out &out, const char *directive, T value) {
+    const int n = _scprintf(directive, value);
     if (n <= 0) return;
     const size_t room = out.Room();
     if (room > 0) {
         // Cut or not, what it writes within the room is the text's start.
-        _snprintf(out.buf + out.len, room, spec, value);
+        _snprintf(out.buf + out.len, room, directive, value);
     }
     out.len += (size_t)n;
 }
@@ -150,7 +150,7 @@ inline int Format(char *buf, size_t size, const char *format, va_list args) {
             ++p;
             continue;
         }
-        Spec s = {false, false, false, false, false, 0, -1};
+        Conversion s = {false, false, false, false, false, 0, -1};
         for (;; ++p) {
             if (*p == '-') s.left = true;
             else if (*p == '+') s.plus = true;
@@ -197,19 +197,19 @@ inline int Format(char *buf, size_t size, const char *format, va_list args) {
         ++p;
         // The conversion for msvcrt.dll: flags, width and precision as
         // numbers, 64-bit values as I64.
-        char spec[48];
+        char directive[48];
         {
-            int n = _snprintf(spec, sizeof spec - 8, "%%%s%s%s%s%s", s.left ? "-" : "", s.plus ? "+" : "",
+            int n = _snprintf(directive, sizeof directive - 8, "%%%s%s%s%s%s", s.left ? "-" : "", s.plus ? "+" : "",
                               s.space ? " " : "", s.alt ? "#" : "", s.zero ? "0" : "");
             if (n < 0) n = 0;
-            if (s.width > 0) n += _snprintf(spec + n, 12, "%d", s.width);
-            if (s.precision >= 0) n += _snprintf(spec + n, 13, ".%d", s.precision);
+            if (s.width > 0) n += _snprintf(directive + n, 12, "%d", s.width);
+            if (s.precision >= 0) n += _snprintf(directive + n, 13, ".%d", s.precision);
             if (longs >= 2) {
-                memcpy(spec + n, "I64", 3);
+                memcpy(directive + n, "I64", 3);
                 n += 3;
             }
-            spec[n++] = conv;
-            spec[n] = '\0';
+            directive[n++] = conv;
+            directive[n] = '\0';
         }
         switch (conv) {
         case 's': {
@@ -230,7 +230,7 @@ inline int Format(char *buf, size_t size, const char *format, va_list args) {
         case 'G':
         case 'a':
         case 'A':
-            Handed(out, spec, va_arg(args, double));
+            Handed(out, directive, va_arg(args, double));
             break;
         case 'd':
         case 'i':
@@ -239,15 +239,15 @@ inline int Format(char *buf, size_t size, const char *format, va_list args) {
         case 'X':
         case 'o':
             if (longs >= 2)
-                Handed(out, spec, va_arg(args, long long));
+                Handed(out, directive, va_arg(args, long long));
             else
-                Handed(out, spec, va_arg(args, int));
+                Handed(out, directive, va_arg(args, int));
             break;
         case 'c':
-            Handed(out, spec, va_arg(args, int));
+            Handed(out, directive, va_arg(args, int));
             break;
         case 'p':
-            Handed(out, spec, va_arg(args, void *));
+            Handed(out, directive, va_arg(args, void *));
             break;
         case 'n':
             // Writes nothing and stores nothing: no format of the module asks for it.
